@@ -1,36 +1,61 @@
 #pragma once
 // The test and sequence database: one SQLite file in the working directory ("K7100.db").
 // A missing file is created with the four tables (column order is part of the format: several writers
-// address columns by position) and the indexes lab-sized databases need. A file that is not a usable
-// database is refused before anything is written to it.
+// address columns by position) and the indexes lab-sized databases need. An existing file is read first,
+// without any change: a file that is no database, or lacks a table or column the program needs, is refused
+// and left byte for byte as it was. Only then is it switched to the write-ahead log and given the indexes.
+//
+// The write-ahead log (K7100.db-wal) holds the newest changes until they are checkpointed into K7100.db.
+// The program checkpoints whenever a test has been stored, at the end of every run and a few seconds after
+// any other change, so K7100.db alone is complete whenever no run is in progress.
+#include "store/Connection.h"
+
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <memory>
+
+class QTimer;
 
 class Database {
 public:
     static QString defaultFileName() { return QStringLiteral("K7100.db"); }
+    // How long a command of the user waits for another program that holds the file.
+    static constexpr int CommandBusyTimeoutMs = 3000;
+    // How often changes made outside a run are moved into the database file.
+    static constexpr int CheckpointIntervalMs = 5000;
 
-    Database() = default;
+    Database();
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
     // Opens path, creating the file and its tables when it does not exist. On failure returns false,
-    // leaves the file as it was and puts the engine's message in *error.
+    // leaves the file as it was and puts the reason in *error (the engine's message, or what the file
+    // lacks: "it lacks column Gel of table TestResult, ...").
     bool open(const QString &path, QString *error = nullptr);
     void close();
 
-    bool isOpen() const { return db_.isValid() && db_.isOpen(); }
+    bool isOpen() const { return connection_.isOpen(); }
     bool wasCreated() const { return created_; } // the file was new (the example sequence goes in)
     QString path() const { return path_; }
-    QSqlDatabase connection() const { return db_; }
+    QSqlDatabase connection() const { return connection_.db(); }
+
+    // Moves everything in the write-ahead log into the database file and empties the log. False (with the
+    // reason) when another program's reading or writing kept it from finishing; it is done again later.
+    bool checkpoint(QString *error = nullptr);
+    static bool checkpoint(QSqlDatabase db, QString *error = nullptr);
 
     // The CREATE statements, in table order (used by open() and by tests comparing the schema).
     static QStringList schemaStatements();
 
 private:
-    QSqlDatabase db_;
-    QString connectionName_;
+    void checkpointIfChanged();
+
+    Connection connection_;
     QString path_;
     bool created_ = false;
+    std::unique_ptr<QTimer> checkpointTimer_;
+    qint64 walSizeSeen_ = 0;
+    QDateTime walTimeSeen_;
 };
