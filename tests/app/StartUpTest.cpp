@@ -2,6 +2,7 @@
 #include "common/ProgramState.h"
 #include "store/Database.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/PostgresServer.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TempDir.h"
 
@@ -140,4 +141,58 @@ TEST(StartUpDatabase, DamagedFileStopsStartUpWithTheEnginesMessageAndStaysUntouc
     EXPECT_EQ(r.icon, MsgIcon::Critical);
     EXPECT_TRUE(r.text.contains(error));
     EXPECT_TRUE(r.text.contains("K7100.db"));
+}
+
+TEST(StartUpDatabase, DatabaseTxtChoosesAFileOrAServerAndWithoutItK7100DbIsUsed)
+{
+    const QString server = PostgresServer::newTestDatabase();
+    ASSERT_FALSE(server.isEmpty());
+    struct Case {
+        QByteArray databaseTxt; // "" = no database.txt
+        QString expected;       // relative to the working directory, or a URI
+    };
+    const Case cases[] = {
+        {"", "K7100.db"},
+        {"\n  lab.db  \n", "lab.db"},
+        {server.toUtf8() + "\n", server},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.databaseTxt.toStdString());
+        TempDir dir;
+        if (!c.databaseTxt.isEmpty())
+            writeFile(dir.file("database.txt"), c.databaseTxt);
+        Database db;
+        QString error;
+        QString location;
+        ASSERT_TRUE(StartUp::openDatabase(db, dir.path(), &error, &location)) << error.toStdString();
+        const QString expected = c.expected.contains("://") ? c.expected : dir.file(c.expected);
+        EXPECT_EQ(location, expected);
+        EXPECT_EQ(db.path(), expected);
+        EXPECT_EQ(db.isServer(), c.expected.contains("://"));
+        QSqlQuery q(db.connection());
+        EXPECT_TRUE(q.exec("SELECT TestId, TestName FROM RelatedInfo"));
+    }
+}
+
+TEST(StartUpDatabase, ServerThatCannotBeReachedStopsStartUpWithOneMessageNamingIt)
+{
+    TempDir dir;
+    // Nothing listens on port 1; the password written in the address is never shown.
+    writeFile(dir.file("database.txt"), "postgresql://lab:secret@127.0.0.1:1/k7100?sslmode=disable\n");
+    Database db;
+    QString error;
+    QString location;
+    EXPECT_FALSE(StartUp::openDatabase(db, dir.path(), &error, &location));
+    EXPECT_FALSE(error.isEmpty());
+    ScriptedPrompts prompts;
+    StartUp::reportDatabaseFailure(prompts, location, error);
+    ASSERT_EQ(prompts.records.size(), 1);
+    const PromptRecord &r = prompts.records.front();
+    EXPECT_EQ(r.icon, MsgIcon::Critical);
+    EXPECT_TRUE(r.text.startsWith("The database postgresql://lab:***@127.0.0.1:1/k7100?sslmode=disable could not be "
+                                  "opened:"))
+        << r.text.toStdString();
+    EXPECT_TRUE(r.text.contains("database.txt"));
+    EXPECT_FALSE(r.text.contains("secret"));
+    EXPECT_FALSE(QFile::exists(dir.file("K7100.db"))) << "no file is made instead";
 }
