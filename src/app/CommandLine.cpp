@@ -2,6 +2,7 @@
 
 #include "app/CommandLineCopy.h"
 
+#include "common/PrintableText.h"
 #include "common/ProgramInfo.h"
 #include "common/ProgramState.h"
 #include "common/SettingsFile.h"
@@ -10,8 +11,10 @@
 #include "reports/ReportFiles.h"
 #include "reports/ReportSource.h"
 #include "results/RheologyTable.h"
+#include "sequence/ExampleSequence.h"
 #include "store/Database.h"
 #include "store/DatabaseLocation.h"
+#include "store/ProtectedFiles.h"
 #include "store/SampleTime.h"
 
 #include <QBuffer>
@@ -59,13 +62,14 @@ bool isHelpOption(const QString &a)
     return a == QLatin1String("--help") || a == QLatin1String("-h");
 }
 
-// A field of a tab-separated line: tabs and line breaks inside it become blanks.
+// A field of a tab-separated line: tabs and line breaks inside it become blanks, other control characters
+// are escaped.
 QString field(QString text)
 {
     for (QChar &c : text)
         if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
             c = QLatin1Char(' ');
-    return text;
+    return PrintableText::escaped(text);
 }
 
 class CommandFailure {
@@ -78,8 +82,9 @@ private:
 };
 
 // Where a command opens its database: --database (a file path or a server's URI), else the database the
-// windows use (database.txt, else K7100.db in the working directory). A database file that is not there is
-// refused rather than created.
+// windows use (database.txt, else K7100.db in the working directory). The commands only read: a database
+// file is neither created nor converted, and a missing or empty one is refused. A server's empty database
+// gets its tables and the example sequence, as the windows' first start would give it.
 void openDatabase(const QString &location, const QString &workDir, Database &database)
 {
     QString error;
@@ -87,20 +92,23 @@ void openDatabase(const QString &location, const QString &workDir, Database &dat
                                             : DatabaseLocation::resolve(location, workDir);
     if (path.isEmpty())
         throw CommandFailure(error);
-    if (DatabaseLocation::isServer(path)) {
-        if (!database.open(path, &error))
-            throw CommandFailure(QStringLiteral("the database %1 could not be opened: %2")
-                                     .arg(DatabaseLocation::display(path), error.simplified()));
-        return;
+    if (!DatabaseLocation::isServer(path)) {
+        const QFileInfo info(path);
+        if (!info.exists() || (info.isFile() && info.size() == 0))
+            throw CommandFailure(QStringLiteral("no database at %1").arg(DatabaseLocation::display(path)));
+        if (!info.isFile())
+            throw CommandFailure(QStringLiteral("%1 is not a database file").arg(DatabaseLocation::display(path)));
     }
-    const QFileInfo info(path);
-    if (!info.exists())
-        throw CommandFailure(QStringLiteral("no database at %1").arg(QDir::toNativeSeparators(path)));
-    if (!info.isFile())
-        throw CommandFailure(QStringLiteral("%1 is not a database file").arg(QDir::toNativeSeparators(path)));
-    if (!database.open(path, &error))
+    if (!database.open(path, &error, Database::Access::ReadOnly))
         throw CommandFailure(QStringLiteral("the database %1 could not be opened: %2")
-                                 .arg(QDir::toNativeSeparators(path), error.simplified()));
+                                 .arg(DatabaseLocation::display(path), error.simplified()));
+    if (database.wasCreated()) {
+        try {
+            ExampleSequence::create(database.connection());
+        } catch (const std::exception &) {
+            // The tests and sequences stored later do not need it; the setup screen works without it.
+        }
+    }
 }
 
 int unitSystemOf(const CommandLine::Request &request, const QString &workDir)
@@ -170,6 +178,18 @@ QByteArray contentOf(CommandLine::Output kind, const ReportSource &source, const
     }
     }
     return {};
+}
+
+// An output aimed at the database or one of the program's own files is refused before anything is made.
+void refuseProtectedOutputs(const CommandLine::Request &request, const QString &databaseLocation,
+                            const QString &workDir)
+{
+    for (const auto &[kind, path] : request.outputs) {
+        const QString what = ProtectedFiles::clash(path, databaseLocation, workDir);
+        if (!what.isEmpty())
+            throw CommandFailure(QStringLiteral("the output file %1 is %2; nothing was written")
+                                     .arg(QDir::toNativeSeparators(path), what));
+    }
 }
 
 void exportFiles(const CommandLine::Request &request, const ReportSource &source, const QString &workDir,
@@ -357,13 +377,17 @@ int CommandLine::run(const Request &request, const QString &workDir, QTextStream
                 out << RheologyTable::text(name, source.models, source.si);
             break;
         }
-        case Command::Export: exportFiles(request, loadTest(database, request.testName, units), workDir, pdf); break;
+        case Command::Export:
+            refuseProtectedOutputs(request, database.path(), workDir);
+            exportFiles(request, loadTest(database, request.testName, units), workDir, pdf);
+            break;
         case Command::Help:
         case Command::Copy: break;
         }
     } catch (const CommandFailure &failure) {
         out.flush();
-        err << kProgram << QStringLiteral(": ") << failure.message() << QLatin1Char('\n');
+        err << kProgram << QStringLiteral(": ")
+            << PrintableText::escaped(DatabaseLocation::maskPasswords(failure.message())) << QLatin1Char('\n');
         return Failure;
     }
     return Success;
@@ -376,8 +400,8 @@ int CommandLine::main(const QStringList &arguments, const QString &workDir, QTex
     if (!parsed.request) {
         const QString topic =
             !arguments.isEmpty() && commandNamed(arguments.first()) ? QLatin1Char(' ') + arguments.first() : QString();
-        err << kProgram << QStringLiteral(": ") << parsed.usageError << QStringLiteral(" (see ") << kProgram << topic
-            << QStringLiteral(" --help)\n");
+        err << kProgram << QStringLiteral(": ") << PrintableText::escaped(parsed.usageError) << QStringLiteral(" (see ")
+            << kProgram << topic << QStringLiteral(" --help)\n");
         return UsageError;
     }
     return run(*parsed.request, workDir, out, err, pdf);

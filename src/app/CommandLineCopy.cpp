@@ -1,5 +1,6 @@
 #include "app/CommandLineCopy.h"
 
+#include "common/PrintableText.h"
 #include "store/Database.h"
 #include "store/DatabaseCopy.h"
 #include "store/DatabaseLocation.h"
@@ -16,7 +17,7 @@ QString counted(qint64 n, const char *one, const char *many)
     return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
 }
 
-// Opens one side; an empty string when it is open, else the reason.
+// Opens one side (the source only to read); an empty string when it is open, else the reason.
 QString open(Database &database, const QString &location, bool mustExist)
 {
     if (!DatabaseLocation::isServer(location)) {
@@ -27,7 +28,7 @@ QString open(Database &database, const QString &location, bool mustExist)
             return QStringLiteral("%1 is not a database file").arg(DatabaseLocation::display(location));
     }
     QString error;
-    if (!database.open(location, &error))
+    if (!database.open(location, &error, mustExist ? Database::Access::ReadOnly : Database::Access::ReadWrite))
         return QStringLiteral("the database %1 could not be opened: %2")
             .arg(DatabaseLocation::display(location), error.simplified());
     return {};
@@ -41,7 +42,8 @@ int run(const CommandLine::Request &request, const QString &workDir, QTextStream
     const QString to = DatabaseLocation::resolve(request.copyTo, workDir);
     auto fail = [&](const QString &message) {
         out.flush();
-        err << QStringLiteral("k7100daq: ") << message << QLatin1Char('\n');
+        err << QStringLiteral("k7100daq: ") << PrintableText::escaped(DatabaseLocation::maskPasswords(message))
+            << QLatin1Char('\n');
         return int(CommandLine::Failure);
     };
     if (from == to

@@ -232,5 +232,5 @@ void MainController::pdfReport()
     }
     PdfReportCommand::run(*ctx_.prompts,
                           ReportSource::of(*info, grid_.results(), grid_.derived(), grid_.unitSystem() == UnitsSI),
-                          ctx_.workDir);
+                          ctx_.workDir, ctx_.database->path());
 }

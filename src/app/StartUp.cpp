@@ -1,6 +1,7 @@
 #include "app/StartUp.h"
 #include "common/ProgramInfo.h"
 
+#include "common/PrintableText.h"
 #include "common/ProgramState.h"
 #include "common/SettingsFile.h"
 #include "platform/Prompts.h"
@@ -8,6 +9,7 @@
 #include "store/DatabaseLocation.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -70,12 +72,19 @@ void StartUp::initialiseState(ProgramState &state, const QString &workDir, const
 
 QString StartUp::databaseFailureText(const QString &path, const QString &engineError)
 {
+    if (QFileInfo(path).fileName() == DatabaseLocation::fileName())
+        return QStringLiteral("The database cannot be opened: %1\n\nThe program ends; no file was changed. Put the "
+                              "path of a database file or a server's address (postgresql://...) in %2, or remove "
+                              "%2 to use %3.")
+            .arg(PrintableText::escaped(engineError.trimmed()), DatabaseLocation::fileName(),
+                 Database::defaultFileName());
     if (DatabaseLocation::isServer(path))
         return QStringLiteral("The database %1 could not be opened:\n%2\n\nThe program ends. Check that the server "
                               "is running and can be reached from this computer, and the address in %3.")
-            .arg(DatabaseLocation::display(path), engineError.trimmed(), DatabaseLocation::fileName());
+            .arg(DatabaseLocation::display(path), DatabaseLocation::maskPasswords(engineError.trimmed()),
+                 DatabaseLocation::fileName());
     return QStringLiteral("The database %1 could not be opened:\n%2\n\nThe program ends; the file was not changed.")
-        .arg(QDir::toNativeSeparators(path), engineError);
+        .arg(DatabaseLocation::display(path), PrintableText::escaped(engineError, PrintableText::LineBreaks::Kept));
 }
 
 void StartUp::reportDatabaseFailure(Prompts &prompts, const QString &path, const QString &engineError)

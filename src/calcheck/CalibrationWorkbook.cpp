@@ -6,6 +6,8 @@
 #include "platform/Prompts.h"
 #include "platform/WorkbookModel.h"
 #include "platform/XlsxWriter.h"
+#include "store/Database.h"
+#include "store/ProtectedFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -88,6 +90,9 @@ QString CalibrationWorkbook::exportTo(AppContext &context, const CalibrationTabl
         return {};
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".xlsx");
+    if (ProtectedFiles::refused(prompts, dialogTitle(), path, context.database ? context.database->path() : QString(),
+                                context.workDir))
+        return {};
 
     QString reason;
     if (!XlsxWriter::write(build(table), path, &reason)) {

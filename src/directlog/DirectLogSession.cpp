@@ -14,6 +14,8 @@
 #include "realtime/RealTimeProtocol.h"
 #include "realtime/RealTimeReading.h"
 #include "realtime/StartHandshake.h"
+#include "store/Database.h"
+#include "store/ProtectedFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,6 +147,9 @@ void DirectLogSession::run(const QString &fileName)
         return;
     }
     const QString path = DirectLogDataFile::pathFor(context_.workDir, fileName);
+    if (ProtectedFiles::refused(prompts, QStringLiteral("Operation Error"), path,
+                                context_.database ? context_.database->path() : QString(), context_.workDir))
+        return;
     if (!replaceExistingFile(path))
         return;
 

@@ -16,7 +16,7 @@ QString PortMap::defaultDevice(int commNumber)
 void PortMap::load(const QString &dir)
 {
     fromFile_.clear();
-    QFile file(QDir(dir).filePath(QStringLiteral("ports.txt")));
+    QFile file(QDir(dir).filePath(fileName()));
     if (file.open(QIODevice::ReadOnly | QIODevice::Text))
         parse(QString::fromUtf8(file.readAll()));
 }

@@ -8,6 +8,7 @@
 
 class PortMap {
 public:
+    static QString fileName() { return QStringLiteral("ports.txt"); }
     static QString defaultDevice(int commNumber);
 
     // Reads ports.txt from dir; a missing file leaves only the defaults. Lines that do not parse are ignored.

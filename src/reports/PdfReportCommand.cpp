@@ -4,6 +4,7 @@
 #include "reports/PdfReport.h"
 #include "reports/ReportSource.h"
 #include "reports/WorkbookExport.h"
+#include "store/ProtectedFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +17,8 @@ QString PdfReportCommand::proposedPath(const QString &testName, const QString &w
     return path + QStringLiteral("pdf");
 }
 
-QString PdfReportCommand::run(Prompts &prompts, const ReportSource &source, const QString &workDir)
+QString PdfReportCommand::run(Prompts &prompts, const ReportSource &source, const QString &workDir,
+                              const QString &databaseLocation)
 {
     QString path = prompts.saveFileName(QStringLiteral("Save PDF Report"),
                                         proposedPath(source.info.testName.value_or(QString()), workDir),
@@ -25,6 +27,8 @@ QString PdfReportCommand::run(Prompts &prompts, const ReportSource &source, cons
         return {};
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
+    if (ProtectedFiles::refused(prompts, WorkbookExport::messageTitle(), path, databaseLocation, workDir))
+        return {};
     QString reason;
     if (!PdfReport::save(source, path, PdfReport::pageSizeFor(QLocale()), &reason)) {
         prompts.message(QStringLiteral("The PDF report could not be saved as \"%1\".\n%2")

@@ -10,7 +10,8 @@ struct ReportSource;
 class PdfReportCommand {
 public:
     // Returns the path written, or "" when cancelled or failed (the failure was reported).
-    static QString run(Prompts &prompts, const ReportSource &source, const QString &workDir);
+    static QString run(Prompts &prompts, const ReportSource &source, const QString &workDir,
+                       const QString &databaseLocation);
 
     static QString proposedPath(const QString &testName, const QString &workDir);
 };

@@ -13,6 +13,7 @@
 #include "results/ResultQuery.h"
 #include "results/ThreadConnection.h"
 #include "store/Database.h"
+#include "store/ProtectedFiles.h"
 
 #include <QSaveFile>
 #include <QThread>
@@ -58,7 +59,8 @@ void ReportCommands::exportDetail(int openTestId, const ResultTable &rows, const
     const auto info = openTestInfo(ctx_, openTestId);
     if (!info)
         return;
-    const QString path = WorkbookExport::askPath(*ctx_.prompts, ctx_.state->CurrentTestName, ctx_.workDir);
+    const QString path =
+        WorkbookExport::askPath(*ctx_.prompts, ctx_.state->CurrentTestName, ctx_.workDir, ctx_.database->path());
     if (path.isEmpty())
         return;
     const bool si = ctx_.state->isSI();
@@ -73,7 +75,8 @@ void ReportCommands::exportBrief(int openTestId, const ResultConversion &convers
     const auto info = openTestInfo(ctx_, openTestId);
     if (!info)
         return;
-    const QString path = WorkbookExport::askPath(*ctx_.prompts, ctx_.state->CurrentTestName, ctx_.workDir);
+    const QString path =
+        WorkbookExport::askPath(*ctx_.prompts, ctx_.state->CurrentTestName, ctx_.workDir, ctx_.database->path());
     if (path.isEmpty())
         return;
     // The rotor-bob state may have been changed on the setup or naming screens since the test was
@@ -115,6 +118,8 @@ void ReportCommands::writeTextReport(int openTestId, const ResultTable &rows)
         fail(cancelledText());
         return;
     }
+    if (ProtectedFiles::refused(prompts, WorkbookExport::messageTitle(), path, ctx_.database->path(), ctx_.workDir))
+        return;
     lastReportPath_ = path;
 
     const bool si = ctx_.state->isSI();

@@ -4,6 +4,7 @@
 #include "platform/Prompts.h"
 #include "platform/WorkbookModel.h"
 #include "platform/XlsxWriter.h"
+#include "store/ProtectedFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,7 +27,8 @@ QString WorkbookExport::proposedPath(const QString &testName, const QString &wor
     return dir.filePath(base + QStringLiteral(".xlsx"));
 }
 
-QString WorkbookExport::askPath(Prompts &prompts, const QString &testName, const QString &workDir)
+QString WorkbookExport::askPath(Prompts &prompts, const QString &testName, const QString &workDir,
+                                const QString &databaseLocation)
 {
     QString path = prompts.saveFileName(QStringLiteral("Save As"), proposedPath(testName, workDir),
                                         QStringLiteral("Excel Workbook (*.xlsx);;All Files (*)"));
@@ -35,6 +37,8 @@ QString WorkbookExport::askPath(Prompts &prompts, const QString &testName, const
     // The desktop picks the spreadsheet application by the extension.
     if (QFileInfo(path).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) != 0)
         path += QStringLiteral(".xlsx");
+    if (ProtectedFiles::refused(prompts, messageTitle(), path, databaseLocation, workDir))
+        return {};
     return path;
 }
 

@@ -18,8 +18,10 @@ public:
     // The title of the program's own messages.
     static QString messageTitle() { return ProgramInfo::name(); }
 
-    // The save dialog: the chosen path, with ".xlsx" added when it has another ending; "" when cancelled.
-    static QString askPath(Prompts &prompts, const QString &testName, const QString &workDir);
+    // The save dialog: the chosen path, with ".xlsx" added when it has another ending; "" when cancelled
+    // or when the path is the database at databaseLocation or one of the program's files (told).
+    static QString askPath(Prompts &prompts, const QString &testName, const QString &workDir,
+                           const QString &databaseLocation);
 
     // Builds the workbook with `build` and writes it to path, both as long work that the user may stop,
     // then opens it. A stopped export leaves no file behind and any earlier file under the name as it

@@ -31,7 +31,7 @@ Database::~Database()
 void Database::close()
 {
     checkpointTimer_.reset();
-    if (connection_.isOpen())
+    if (connection_.isOpen() && !readOnly_)
         checkpoint();
     connection_.close();
 }
@@ -63,12 +63,16 @@ QString inspectExisting(const QString &path, bool *empty)
 
 } // namespace
 
-bool Database::open(const QString &path, QString *error)
+bool Database::open(const QString &path, QString *error, Access access)
 {
     close();
     path_ = path;
+    created_ = false;
+    readOnly_ = false;
     if (DatabaseLocation::isServer(path))
         return openServer(error);
+    if (access == Access::ReadOnly)
+        return openReadOnly(error);
     const QFileInfo info(path);
     created_ = !info.exists() || info.size() == 0;
 
@@ -107,6 +111,36 @@ bool Database::open(const QString &path, QString *error)
         QObject::connect(checkpointTimer_.get(), &QTimer::timeout, [this] { checkpointIfChanged(); });
         checkpointTimer_->start();
     }
+    return true;
+}
+
+bool Database::openReadOnly(QString *error)
+{
+    auto fail = [&](const QString &message) {
+        if (error)
+            *error = message;
+        connection_.close();
+        return false;
+    };
+    const QFileInfo info(path_);
+    if (!info.exists() || (info.isFile() && info.size() == 0))
+        return fail(QStringLiteral("no database at %1").arg(DatabaseLocation::display(path_)));
+    bool empty = false;
+    if (const QString problem = inspectExisting(path_, &empty); !problem.isEmpty())
+        return fail(problem);
+    if (empty)
+        return fail(QStringLiteral("It is not a K7100 database: it holds no tables."));
+    // A file the user may write is opened as usual but told to take no change (query_only), so that SQLite
+    // may still tidy its write-ahead log files away when the connection closes; one the user may only read
+    // is opened read-only.
+    const Connection::Mode mode = info.isWritable() ? Connection::Mode::ReadWrite : Connection::Mode::ReadOnly;
+    QString openError;
+    if (!connection_.open(path_, CommandBusyTimeoutMs, mode, &openError))
+        return fail(openError);
+    QSqlQuery q(connection());
+    if (!q.exec(QStringLiteral("PRAGMA query_only=1")))
+        return fail(q.lastError().text());
+    readOnly_ = true;
     return true;
 }
 

@@ -33,10 +33,16 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
+    // ReadWrite: the windows and the commands that store. ReadOnly: the commands that only read (list,
+    // export, rheology, the source of a copy) open a file without creating, converting or checkpointing
+    // anything; a missing or empty file is refused. A server's empty database gets its tables either way
+    // (wasCreated() then tells the caller to put the example sequence in).
+    enum class Access { ReadWrite, ReadOnly };
+
     // Opens path (a file, or a server's URI), creating the file and its tables when it does not exist. On failure returns false,
     // leaves the file as it was and puts the reason in *error (the engine's message, or what the file
     // lacks: "it lacks column Gel of table TestResult, ...").
-    bool open(const QString &path, QString *error = nullptr);
+    bool open(const QString &path, QString *error = nullptr, Access access = Access::ReadWrite);
     void close();
 
     bool isOpen() const { return connection_.isOpen(); }
@@ -60,11 +66,13 @@ public:
 
 private:
     bool openServer(QString *error);
+    bool openReadOnly(QString *error);
     void checkpointIfChanged();
 
     Connection connection_;
     QString path_;
     bool created_ = false;
+    bool readOnly_ = false;
     std::unique_ptr<QTimer> checkpointTimer_;
     qint64 walSizeSeen_ = 0;
     QDateTime walTimeSeen_;

@@ -5,6 +5,7 @@
 #include "platform/Prompts.h"
 #include "store/Database.h"
 #include "store/DatabaseMaintenance.h"
+#include "store/ProtectedFiles.h"
 #include "store/RecoveredTests.h"
 
 #include <QDir>
@@ -57,7 +58,7 @@ void backUpDatabase(AppContext &context)
     const QString target = context.prompts->saveFileName(
         title, DatabaseMaintenance::proposedBackupPath(database.path(), context.clock->currentDateTime()),
         QStringLiteral("Databases (*.db);;All files (*)"));
-    if (target.isEmpty())
+    if (target.isEmpty() || ProtectedFiles::refused(*context.prompts, title, target, database.path(), context.workDir))
         return;
     const DatabaseMaintenance::BackupResult result =
         DatabaseMaintenance::backUp(database.connection(), database.path(), target);

@@ -380,3 +380,38 @@ TEST_F(ReportCommandsTest, briefReport_whoseDataCannotBeRead_isOneMessageAndNoFi
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_TRUE(recordsOf(PromptRecord::OpenDesktop).isEmpty());
 }
+
+TEST_F(ReportCommandsTest, saveAsAimedAtTheDatabaseOrTheSettings_isRefusedWithOneMessage_andChangesNothing)
+{
+    writeFile(dir.file("initial.txt"), "1\n1\n1\n");
+    ASSERT_TRUE(QFile::link(dir.file("K7100.db"), dir.file("link.db")));
+    database.checkpoint();
+    const QByteArray stored = readFile(dir.file("K7100.db"));
+    struct Case {
+        const char *answer;
+        std::function<void()> command;
+        const char *named;
+    };
+    const Case cases[] = {
+        {"K7100.db", [&] { commands.writeTextReport(5, ReportFixtures::eiRows()); }, "the database K7100.db"},
+        {"link.db", [&] { commands.writeTextReport(5, ReportFixtures::eiRows()); }, "the database K7100.db"},
+        {"K7100.db-wal", [&] { commands.writeTextReport(5, ReportFixtures::eiRows()); }, "K7100.db-wal"},
+        {"initial.txt", [&] { commands.writeTextReport(5, ReportFixtures::eiRows()); }, "initial.txt"},
+        // The workbooks add ".xlsx" to any other ending; a chosen name that has it already is compared as is.
+        {"K7100.db", [&] { commands.exportDetail(5, ReportFixtures::eiRows(), noDerived); }, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        prompts.clear();
+        prompts.fileAnswers.push_back(dir.file(QString::fromUtf8(c.answer)));
+        c.command();
+        if (c.named) {
+            ASSERT_EQ(prompts.messageTexts().size(), 1);
+            EXPECT_TRUE(prompts.messageTexts().first().contains(QString::fromUtf8(c.named)))
+                << prompts.messageTexts().first().toStdString();
+        }
+        EXPECT_EQ(readFile(dir.file("K7100.db")), stored);
+        EXPECT_EQ(readFile(dir.file("initial.txt")), "1\n1\n1\n");
+    }
+    EXPECT_TRUE(QFileInfo::exists(dir.file("K7100.db.xlsx"))); // the workbook went beside the database
+}
