@@ -1,6 +1,6 @@
 #include "link/SequenceDownload.h"
 
-#include "store/SqlDialect.h"
+#include "store/NameLookup.h"
 
 #include "common/AppContext.h"
 #include "common/ProgramState.h"
@@ -17,16 +17,19 @@ std::optional<QList<DownloadStep>> SequenceDownload::loadSteps(const QSqlDatabas
 {
     if (!db.isValid() || !db.isOpen())
         return std::nullopt;
-    // Names compare without regard to case; with duplicate names the oldest sequence wins.
+    QSqlError lookupError;
+    const std::optional<qint64> sequenceId =
+        NameLookup::firstId(db, NameLookup::Table::Sequences, sequenceName, &lookupError);
+    if (lookupError.isValid())
+        return std::nullopt;
+    if (!sequenceId)
+        return QList<DownloadStep>();
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT StepNo, Time, Temperature, Speed FROM SequenceSetup "
-                                  "WHERE SequenceId = (SELECT SequenceId FROM SequenceName WHERE ")
-                   + SqlDialect::of(db).nameEquals(QStringLiteral("SequenceName"))
-                   + QStringLiteral(" "
-                                    "ORDER BY SequenceId LIMIT 1) ORDER BY StepNo")))
+                                  "WHERE SequenceId = ? ORDER BY StepNo")))
         return std::nullopt;
-    q.addBindValue(sequenceName);
+    q.addBindValue(*sequenceId);
     if (!q.exec())
         return std::nullopt;
     QList<DownloadStep> steps;

@@ -1,6 +1,6 @@
 #include "realtime/SequenceSteps.h"
 
-#include "store/SqlDialect.h"
+#include "store/NameLookup.h"
 
 #include "common/NumberText.h"
 #include "common/RecordRate.h"
@@ -25,14 +25,21 @@ bool SequenceSteps::load(const QSqlDatabase &db, const QString &sequenceName, bo
                          QList<SequenceStepRow> *rows, QString *error)
 {
     rows->clear();
+    QSqlError lookupError;
+    const std::optional<qint64> sequenceId =
+        NameLookup::firstId(db, NameLookup::Table::Sequences, sequenceName, &lookupError);
+    if (lookupError.isValid()) {
+        if (error)
+            *error = lookupError.text();
+        return false;
+    }
+    if (!sequenceId)
+        return true;
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT StepNo, Time, Temperature, Speed, RecordRate FROM SequenceSetup "
-                             "WHERE SequenceId = (SELECT SequenceId FROM SequenceName WHERE ")
-              + SqlDialect::of(db).nameEquals(QStringLiteral("SequenceName"))
-              + QStringLiteral(" "
-                               "ORDER BY SequenceId LIMIT 1) ORDER BY StepNo"));
-    q.addBindValue(sequenceName);
+                             "WHERE SequenceId = ? ORDER BY StepNo"));
+    q.addBindValue(*sequenceId);
     if (!q.exec()) {
         if (error)
             *error = q.lastError().text();

@@ -4,6 +4,7 @@
 #include "realtime/RecordedPoint.h"
 #include "store/Database.h"
 #include "store/DatabaseLocation.h"
+#include "store/NameFold.h"
 #include "store/RecordingClaims.h"
 #include "store/SqlDialect.h"
 #include "store/StoredPoints.h"
@@ -106,7 +107,7 @@ TestResultWriter::State TestResultWriter::write(bool renewClaim)
         failedWith(error);
         return waiting_.isEmpty() ? State::Written : State::Waiting;
     }
-    if (!stored || stored->compare(testName_, Qt::CaseInsensitive) != 0) {
+    if (!stored || !NameFold::same(*stored, testName_)) {
         transaction.rollback();
         gone_ = true;
         return State::TestGone;

@@ -5,6 +5,7 @@
 #include "common/RotorBobTable.h"
 #include "platform/Prompts.h"
 #include "platform/WorkProgress.h"
+#include "store/NameLookup.h"
 #include "store/SqlDialect.h"
 #include "store/StoreError.h"
 
@@ -108,23 +109,11 @@ void ResultQuery::tellReadError(const QString &testName, const QString &error) c
 std::optional<int> ResultQuery::testId(const QString &testName) const
 {
     lastError_.clear();
-    QSqlQuery q(db_);
-    q.prepare(QStringLiteral("SELECT TestId FROM RelatedInfo WHERE ")
-              + SqlDialect::of(db_).nameEquals(QStringLiteral("TestName"))
-              + QStringLiteral(" ORDER BY TestId LIMIT 1"));
-    q.addBindValue(testName);
-    if (!q.exec()) {
-        readFailed(testName, q);
-        return std::nullopt;
-    }
-    if (!q.next()) {
-        if (q.lastError().isValid())
-            readFailed(testName, q);
-        return std::nullopt;
-    }
-    if (q.value(0).isNull())
-        return std::nullopt;
-    return q.value(0).toInt();
+    QSqlError error;
+    const std::optional<qint64> id = NameLookup::firstId(db_, NameLookup::Table::Tests, testName, &error);
+    if (error.isValid())
+        tellReadError(testName, StoreError::describe(error));
+    return id ? std::optional<int>(int(*id)) : std::nullopt;
 }
 
 bool ResultQuery::testExists(int testId) const

@@ -1,5 +1,6 @@
 #include "sequence/SequenceLibrary.h"
 
+#include "store/NameLookup.h"
 #include "store/SqlDialect.h"
 #include "store/WriteTransaction.h"
 
@@ -82,11 +83,11 @@ std::optional<SequenceEntry> SequenceLibrary::byName(const QString &name) const
 
 bool SequenceLibrary::nameTaken(const QString &name) const
 {
-    // Compared here rather than in SQL so that letters beyond ASCII fold too.
-    for (const SequenceEntry &e : sequences())
-        if (e.name.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    QSqlError error;
+    const bool taken = NameLookup::taken(db_, NameLookup::Table::Sequences, name, &error);
+    if (error.isValid())
+        throw SequenceStoreError(error.text().toStdString());
+    return taken;
 }
 
 int SequenceLibrary::nextSequenceId() const

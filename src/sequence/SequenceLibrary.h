@@ -30,7 +30,7 @@ public:
     QList<SequenceEntry> sequences() const;
     // The first sequence whose name equals `name` exactly (a trailing blank makes another name).
     std::optional<SequenceEntry> byName(const QString &name) const;
-    // True when a stored name equals `name` without regard to letter case.
+    // True when a stored sequence has this name (NameFold: letter case ignored).
     bool nameTaken(const QString &name) const;
     // One above the id of the last sequence in id order; 1 for an empty library.
     int nextSequenceId() const;

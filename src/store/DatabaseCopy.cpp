@@ -1,5 +1,6 @@
 #include "store/DatabaseCopy.h"
 
+#include "store/NameFold.h"
 #include "store/SampleTime.h"
 #include "store/SqlDialect.h"
 #include "store/StoreError.h"
@@ -62,7 +63,7 @@ QSet<QString> namesIn(const QSqlDatabase &db, const QString &table, const QStrin
     QSet<QString> names;
     QSqlQuery q = run(db, QStringLiteral("SELECT %1 FROM %2").arg(column, table));
     while (q.next())
-        names.insert(q.value(0).toString().toUpper());
+        names.insert(NameFold::key(q.value(0).toString()));
     throwIfCut(q);
     return names;
 }
@@ -100,7 +101,7 @@ void planKind(const QSqlDatabase &from, const QSqlDatabase &to, bool isTest, Pla
         item.fromId = q.value(0).toLongLong();
         item.name = q.value(1).toString();
         item.rows = rowCounts.value(item.fromId);
-        const QString key = item.name.toUpper();
+        const QString key = NameFold::key(item.name);
         if (taken.contains(key))
             plan->clashes << labelOf(isTest, item.name);
         else if (seen.contains(key))

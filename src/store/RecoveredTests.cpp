@@ -1,5 +1,6 @@
 #include "store/RecoveredTests.h"
 
+#include "store/NameFold.h"
 #include "store/StoreError.h"
 #include "store/StoredPoints.h"
 #include "store/TestLibrary.h"
@@ -85,7 +86,7 @@ Outcome restore(const QSqlDatabase &db, const RecoveredTest &test)
         test.info.testId > 0 ? StoredPoints::testName(db, test.info.testId, &error) : std::nullopt;
     if (error.isValid() && error.type() != QSqlError::NoError)
         return failed(StoreError::describe(error));
-    if (stored && stored->compare(test.info.testName, Qt::CaseInsensitive) == 0)
+    if (stored && NameFold::same(*stored, test.info.testName))
         return commitOrFail(transaction, addToStored(db, test, *stored));
     return commitOrFail(transaction, addAsNew(db, test, false));
 }

@@ -69,10 +69,13 @@ QString SqlDialect::busyTimeout(int ms) const
                       : QStringLiteral("SET lock_timeout = %1").arg(ms);
 }
 
-QString SqlDialect::nameEquals(const QString &column) const
+QString SqlDialect::lengthEquals(const QString &column) const
 {
-    // SQLite: the column's NOCASE collation decides.
-    return isSqlite() ? column + QStringLiteral(" = ?") : QStringLiteral("upper(%1) = upper(?)").arg(column);
+    // A SQL_ASCII database (what initdb makes under the C locale) counts bytes, and a few other encodings
+    // hold characters that are two in Unicode: there the length is not compared.
+    return isSqlite()
+        ? QStringLiteral("length(%1) = ?").arg(column)
+        : QStringLiteral("(char_length(%1) = ? OR current_setting('server_encoding') <> 'UTF8')").arg(column);
 }
 
 QString SqlDialect::exactlyEquals(const QString &column) const

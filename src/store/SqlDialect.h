@@ -8,7 +8,8 @@
 //     case (indexes on upper(name)). A record rate may be a fraction of a second, which SQLite keeps in its
 //     INTEGER column as it was given: on the server the column is DOUBLE PRECISION. TestResult has no rowid on the server: a RowNo identity column (last) keeps the
 //     order the readings were stored in.
-//   - name matching: SQLite compares TestName with its NOCASE collation; the server compares upper() of both.
+//   - the length of a name in characters (to narrow a lookup by name down): SQLite's length(); the server's
+//     char_length() counts characters only in a UTF8 database, and in any other it narrows nothing.
 //   - write transactions: SQLite's BEGIN IMMEDIATE takes the file's write lock at once; on the server one
 //     advisory lock held to the end of the transaction does the same for every K7100DAQ program on it.
 //   - waits for another program: SQLite's busy timeout, the server's lock_timeout.
@@ -39,8 +40,8 @@ public:
     // The statement that makes this connection wait up to ms for another program's lock.
     QString busyTimeout(int ms) const;
 
-    // `column` equals the bound name without regard to letter case.
-    QString nameEquals(const QString &column) const;
+    // `column` holds as many characters as the bound number; always true where the engine cannot say.
+    QString lengthEquals(const QString &column) const;
     // `column` equals the bound text exactly (letter case counts).
     QString exactlyEquals(const QString &column) const;
     // Column `name` <op> the bound text, letter case ignored (op: =, <>, <, <=, >, >=).

@@ -1,9 +1,9 @@
 #include "store/TestLibrary.h"
 
 #include "platform/Prompts.h"
+#include "store/NameLookup.h"
 #include "store/RecordingClaims.h"
 #include "store/SampleTime.h"
-#include "store/SqlDialect.h"
 #include "store/StoreError.h"
 #include "store/WriteTransaction.h"
 
@@ -68,19 +68,11 @@ bool TestLibrary::isNameTaken(const QString &name) const
 
 bool TestLibrary::nameTakenIn(const QString &name) const
 {
-    const QString wanted = name.toUpper();
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT TestName FROM RelatedInfo"))) {
-        lastError_ = q.lastError().text();
-        return false;
-    }
-    while (q.next()) {
-        if (q.value(0).toString().toUpper() == wanted)
-            return true;
-    }
-    lastError_ = readError(q);
-    return false;
+    QSqlError error;
+    const bool taken = NameLookup::taken(db_, NameLookup::Table::Tests, name, &error);
+    if (error.isValid())
+        lastError_ = StoreError::describe(error);
+    return taken;
 }
 
 int TestLibrary::nextTestId() const
@@ -111,14 +103,13 @@ qint64 TestLibrary::readingCount(int testId) const
     return q.value(0).toLongLong();
 }
 
-std::optional<RelatedInfoRecord> TestLibrary::readOne(const QString &where, const QVariant &value) const
+std::optional<RelatedInfoRecord> TestLibrary::readOne(qint64 testId) const
 {
     lastError_.clear();
     QSqlQuery q(db_);
-    q.prepare(
-        QStringLiteral("SELECT TestId, TestName, MudId, SampleTime, CompanyName, \"Desc\" FROM RelatedInfo WHERE ")
-        + where + QStringLiteral(" ORDER BY TestId LIMIT 1"));
-    q.addBindValue(value);
+    q.prepare(QStringLiteral(
+        "SELECT TestId, TestName, MudId, SampleTime, CompanyName, \"Desc\" FROM RelatedInfo WHERE TestId = ?"));
+    q.addBindValue(testId);
     if (!q.exec()) {
         lastError_ = q.lastError().text();
         return std::nullopt;
@@ -138,12 +129,17 @@ std::optional<RelatedInfoRecord> TestLibrary::readOne(const QString &where, cons
 
 std::optional<RelatedInfoRecord> TestLibrary::find(const QString &name) const
 {
-    return readOne(SqlDialect::of(db_).nameEquals(QStringLiteral("TestName")), name);
+    lastError_.clear();
+    QSqlError error;
+    const std::optional<qint64> id = NameLookup::firstId(db_, NameLookup::Table::Tests, name, &error);
+    if (error.isValid())
+        lastError_ = StoreError::describe(error);
+    return id ? readOne(*id) : std::nullopt;
 }
 
 std::optional<RelatedInfoRecord> TestLibrary::findById(int testId) const
 {
-    return readOne(QStringLiteral("TestId = ?"), testId);
+    return readOne(testId);
 }
 
 std::optional<int> TestLibrary::addTest(const RelatedInfoRecord &record)

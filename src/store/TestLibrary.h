@@ -1,7 +1,7 @@
 #pragma once
 // The stored tests as the library dialogs see them: the RelatedInfo rows (name, fluid id, sample time,
 // company, description) and the deletion of a whole test. Every value is bound, so names may hold quotes
-// of either kind. Test names are unique without regard to letter case; the program checks it here.
+// of either kind. Test names are unique without regard to letter case (NameFold); the program checks it here.
 //
 // Several programs may share the database file: a new test's TestId is chosen inside the transaction that
 // stores it (so two programs never get the same one) and never one that still has data points; a test that
@@ -36,7 +36,7 @@ public:
     // user is told that it is incomplete.
     QStringList testNamesForPicker(Prompts &prompts) const;
 
-    // True when a stored name equals `name` after both are converted to upper case.
+    // True when a stored test has this name (NameFold: letter case ignored).
     bool isNameTaken(const QString &name) const;
 
     // The TestId a new test would get now: one more than the largest id of any stored test, data point or
@@ -46,7 +46,7 @@ public:
     // Number of data points stored for the test.
     qint64 readingCount(int testId) const;
 
-    // The first test with this name (letter case ignored); nullopt when there is none.
+    // The first (lowest id) test with this name (letter case ignored); nullopt when there is none.
     std::optional<RelatedInfoRecord> find(const QString &name) const;
     std::optional<RelatedInfoRecord> findById(int testId) const;
 
@@ -77,7 +77,7 @@ public:
     QString lastError() const { return lastError_; }
 
 private:
-    std::optional<RelatedInfoRecord> readOne(const QString &where, const QVariant &value) const;
+    std::optional<RelatedInfoRecord> readOne(qint64 testId) const;
     bool nameTakenIn(const QString &name) const;
 
     QSqlDatabase db_;

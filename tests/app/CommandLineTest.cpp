@@ -303,6 +303,29 @@ TEST_F(CommandLineTest, CsvInMetricUnits)
     EXPECT_EQ(csv.at(2), "1,60,48.9,1021.38,600,434.35,42.526,0,1,85");
 }
 
+TEST_F(CommandLineTest, ExportFindsATestByItsNameInAnotherLetterCaseInAnyScript)
+{
+    // On the file, and on a server database whose upper() knows ASCII letters only.
+    const QString uri = PostgresServer::newTestDatabase(PostgresServer::Locale::C);
+    ASSERT_FALSE(uri.isEmpty());
+    for (const QString &database : {dir.file(Database::defaultFileName()), uri}) {
+        SCOPED_TRACE(database.toStdString());
+        {
+            Database db;
+            ASSERT_TRUE(db.open(database));
+            FannTests::add(db.connection(), 3, QStringLiteral("Ünïcødé"), FannTests::oilBasedMud());
+        }
+        const Result asStored =
+            k7100daq({"export", "Ünïcødé", "--csv", "stored.csv", "--database", database}, dir.path());
+        ASSERT_EQ(asStored.code, 0) << asStored.err.toStdString();
+        const Result r = k7100daq({"export", "ÜNÏCØDÉ", "--csv", "upper.csv", "--database", database}, dir.path());
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QByteArray csv = readFile(dir.file("upper.csv"));
+        EXPECT_EQ(csv, readFile(dir.file("stored.csv")));
+        EXPECT_EQ(csv.count("\r\n"), 1 + 12); // heading and the oil-based mud's readings, not Mud A's 24
+    }
+}
+
 TEST_F(CommandLineTest, UsageErrorsExitWithTwoAndOneLine)
 {
     struct Case {

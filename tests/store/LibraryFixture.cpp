@@ -1,16 +1,14 @@
 #include "tests/store/LibraryFixture.h"
 
-#include "tests/support/PostgresServer.h"
-
 #include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
-LibraryFixture::LibraryFixture(SqlDialect::Engine engine)
+LibraryFixture::LibraryFixture(SqlDialect::Engine engine, PostgresServer::Locale serverLocale)
 {
     QString error;
     location_ = engine == SqlDialect::Engine::Sqlite ? dir.file(Database::defaultFileName())
-                                                     : PostgresServer::newTestDatabase();
+                                                     : PostgresServer::newTestDatabase(serverLocale);
     if (!location_.isEmpty() && !database.open(location_, &error))
         ADD_FAILURE() << error.toStdString();
     context.state = &state;

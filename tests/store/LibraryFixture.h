@@ -9,6 +9,7 @@
 #include "common/ProgramState.h"
 #include "store/Database.h"
 #include "store/SqlDialect.h"
+#include "tests/support/PostgresServer.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/VirtualClock.h"
@@ -19,7 +20,8 @@
 
 class LibraryFixture {
 public:
-    explicit LibraryFixture(SqlDialect::Engine engine = SqlDialect::Engine::Sqlite);
+    explicit LibraryFixture(SqlDialect::Engine engine = SqlDialect::Engine::Sqlite,
+                            PostgresServer::Locale serverLocale = PostgresServer::Locale::Server);
 
     // Where the database is: the file's path or the server database's URI.
     QString location() const { return location_; }

@@ -254,20 +254,24 @@ bool PostgresServer::run(const QString &database, const QStringList &statements,
     return ok;
 }
 
-QString PostgresServer::newTestDatabase()
+QString PostgresServer::newTestDatabase(Locale locale)
 {
     QString error;
     PostgresServer *server = shared(&error);
-    QString uri = server ? server->createDatabase(&error) : QString();
+    QString uri = server ? server->createDatabase(&error, locale) : QString();
     if (uri.isEmpty())
         ADD_FAILURE() << "No PostgreSQL database for the test: " << error.toStdString();
     return uri;
 }
 
-QString PostgresServer::createDatabase(QString *error)
+QString PostgresServer::createDatabase(QString *error, Locale locale)
 {
     const QString name = QStringLiteral("k7test_%1").arg(++databases_);
-    if (!run(QStringLiteral("postgres"), {QStringLiteral("CREATE DATABASE %1").arg(name)}, error))
+    QString statement = QStringLiteral("CREATE DATABASE %1").arg(name);
+    if (locale != Locale::Server)
+        statement += QStringLiteral(" TEMPLATE template0 LC_COLLATE 'C' LC_CTYPE 'C' ENCODING '%1'")
+                         .arg(locale == Locale::C ? QStringLiteral("UTF8") : QStringLiteral("SQL_ASCII"));
+    if (!run(QStringLiteral("postgres"), {statement}, error))
         return {};
     return uri(name);
 }

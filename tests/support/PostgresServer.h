@@ -37,11 +37,18 @@ public:
     QString user() const { return QStringLiteral("k7test"); }
     // postgresql://k7test@127.0.0.1:<port>/<database>?sslmode=disable
     QString uri(const QString &database) const;
+    // What a new database is made with: the server's own encoding and locale (UTF8, C.UTF-8), or another
+    // one as a lab's server may have it.
+    enum class Locale {
+        Server,
+        C,        // UTF8, but upper() and lower() know ASCII letters only
+        SqlAscii, // no encoding at all (initdb under the C locale): the server counts bytes, not characters
+    };
     // A new empty database on the server; its connection URI, or "" with *error.
-    QString createDatabase(QString *error = nullptr);
+    QString createDatabase(QString *error = nullptr, Locale locale = Locale::Server);
     // A new empty database on the shared server for the running test: its URI, or "" after failing the test
     // with the reason (no server could be started, ...).
-    static QString newTestDatabase();
+    static QString newTestDatabase(Locale locale = Locale::Server);
 
     // Runs statements on the given database as the server's superuser; false with *error.
     bool run(const QString &database, const QStringList &statements, QString *error = nullptr) const;
