@@ -11,11 +11,20 @@ constexpr int kReadings = 100;
 constexpr double kRate = 10.0;
 
 // One step, longer than the test lasts, storing every reading.
-inline QString sequenceName() { return QStringLiteral("Ending test sequence"); }
-inline QString testName() { return QStringLiteral("Mud ending test"); }
+inline QString sequenceName()
+{
+    return QStringLiteral("Ending test sequence");
+}
+inline QString testName()
+{
+    return QStringLiteral("Mud ending test");
+}
 
 // Driver output, one line each: "running" once the run has started, then "recorded <n> waiting <m>"
 // whenever either changes; "failed: <why>" when the run could not be started.
-inline QString runningLine() { return QStringLiteral("running"); }
+inline QString runningLine()
+{
+    return QStringLiteral("running");
+}
 
 } // namespace EndingRun

@@ -3,11 +3,11 @@
 // program beside this test), the lock held here by a second SQLite connection. What the instrument sent
 // must all be found again: stored during the run, or in the recovery file the ending wrote, which is then
 // imported, none twice.
+#include "sequence/SequenceLibrary.h"
 #include "store/Database.h"
 #include "store/RecoveredTests.h"
 #include "store/RecoveryFile.h"
 #include "store/WaitingRecoveryFiles.h"
-#include "sequence/SequenceLibrary.h"
 #include "tests/app/EndingRun.h"
 #include "tests/support/TempDir.h"
 
@@ -140,8 +140,7 @@ TEST_P(ProgramEnding, EveryReadingIsStoredOrRecoveredAndImportedOnce)
     // Some readings stored first, so that the run's rows and the recovered ones must fit together.
     qint64 recorded = 0;
     qint64 waiting = 0;
-    ASSERT_FALSE(out.waitFor([&](const QString &l) { return progress(l, &recorded, &waiting) && recorded > 0; },
-                             10000)
+    ASSERT_FALSE(out.waitFor([&](const QString &l) { return progress(l, &recorded, &waiting) && recorded > 0; }, 10000)
                      .isEmpty())
         << out.seen();
     ASSERT_EQ(waiting, 0) << out.seen();
@@ -149,11 +148,11 @@ TEST_P(ProgramEnding, EveryReadingIsStoredOrRecoveredAndImportedOnce)
     QString error;
     ASSERT_TRUE(other.open(dir.file(Database::defaultFileName()), &error)) << error.toStdString();
     exec(QStringLiteral("BEGIN IMMEDIATE"));
-    ASSERT_FALSE(out.waitFor([&](const QString &l) {
-                        return progress(l, &recorded, &waiting) && recorded == EndingRun::kReadings;
-                    },
-                             15000)
-                     .isEmpty())
+    ASSERT_FALSE(
+        out.waitFor(
+               [&](const QString &l) { return progress(l, &recorded, &waiting) && recorded == EndingRun::kReadings; },
+               15000)
+            .isEmpty())
         << out.seen();
     ASSERT_GT(waiting, 0) << out.seen();
     const qint64 storedBefore = recorded - waiting;

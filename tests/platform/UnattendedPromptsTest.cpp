@@ -52,9 +52,10 @@ TEST(UnattendedPrompts, MessagesGoToStandardErrorAsOneLineAndQuestionsTakeTheirD
     for (const QuestionCase &c : cases) {
         DialogWatch watch;
         testing::internal::CaptureStderr();
-        const MsgAnswer answer = prompts.message(QStringLiteral("12 readings could not be stored.\n\nThey were saved in "
-                                                                "the file\n/tmp/a.csv"),
-                                                 QStringLiteral("Storage Failed"), c.buttons, MsgIcon::Critical);
+        const MsgAnswer answer =
+            prompts.message(QStringLiteral("12 readings could not be stored.\n\nThey were saved in "
+                                           "the file\n/tmp/a.csv"),
+                            QStringLiteral("Storage Failed"), c.buttons, MsgIcon::Critical);
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "Storage Failed: 12 readings could not be stored. They were saved in the file /tmp/a.csv\n");
         EXPECT_EQ(answer, c.answer) << int(c.buttons);
