@@ -1,9 +1,9 @@
 // Which recovery files still hold readings the database lacks: read back from real files in real folders
 // against a real database, by the rule an import follows (the same step and time are the same reading).
-#include "store/RecoveryFile.h"
-#include "store/RecoveredTests.h"
-#include "store/StoredPoints.h"
 #include "store/WaitingRecoveryFiles.h"
+#include "store/RecoveredTests.h"
+#include "store/RecoveryFile.h"
+#include "store/StoredPoints.h"
 #include "tests/store/LibraryFixture.h"
 
 #include <QDir>
