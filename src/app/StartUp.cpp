@@ -7,6 +7,8 @@
 #include "platform/Prompts.h"
 #include "store/Database.h"
 #include "store/DatabaseLocation.h"
+#include "store/RecoveryFile.h"
+#include "store/WaitingRecoveryFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -92,4 +94,25 @@ void StartUp::reportDatabaseFailure(Prompts &prompts, const QString &path, const
     const QString text = databaseFailureText(path, engineError);
     std::fprintf(stderr, "%s: %s\n", qPrintable(ProgramInfo::name()), qPrintable(text));
     prompts.message(text, ProgramInfo::name(), MsgButtons::Ok, MsgIcon::Critical);
+}
+
+QString StartUp::waitingRecoveryFilesText(const QStringList &files)
+{
+    QStringList shown;
+    for (const QString &f : files)
+        shown << QDir::toNativeSeparators(f);
+    const QString which = files.size() == 1
+        ? QStringLiteral("A recovery file holds readings that are not in the database yet:")
+        : QStringLiteral("%1 recovery files hold readings that are not in the database yet:").arg(files.size());
+    return QStringLiteral("%1\n\n%2\n\nUse \"Import Recovered Test...\" in the File menu to store them.")
+        .arg(which, shown.join(QLatin1Char('\n')));
+}
+
+QStringList StartUp::tellWaitingRecoveryFiles(Prompts &prompts, const Database &database)
+{
+    const QStringList files =
+        WaitingRecoveryFiles::find(database.connection(), RecoveryFile::foldersFor(database.path()));
+    if (!files.isEmpty())
+        prompts.notify(waitingRecoveryFilesText(files), QStringLiteral("Recovered Readings"), MsgIcon::Exclamation);
+    return files;
 }

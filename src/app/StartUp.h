@@ -34,4 +34,10 @@ public:
     // ends.
     static QString databaseFailureText(const QString &path, const QString &engineError);
     static void reportDatabaseFailure(Prompts &prompts, const QString &path, const QString &engineError);
+
+    // Tells once, without waiting for an answer, of the recovery files beside the database whose readings
+    // are not all stored yet (an earlier run, or the program ending during one, left them). Returns the
+    // files told of.
+    static QStringList tellWaitingRecoveryFiles(Prompts &prompts, const Database &database);
+    static QString waitingRecoveryFilesText(const QStringList &files);
 };

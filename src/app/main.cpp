@@ -1,19 +1,9 @@
-// K7100DAQ: builds the shared state and the platform seams, runs the start-up and shows the main window;
-// or, asked for a command, runs it without windows.
+// K7100DAQ: runs a command without windows when asked for one; otherwise starts the windows (WindowsProgram),
+// with the built-in simulator behind the configured "Comm n" in the demo mode.
 #include "app/CommandLineApp.h"
-#include "app/MainController.h"
-#include "app/StartUp.h"
-#include "app/frmMain.h"
-#include "common/AppContext.h"
+#include "app/WindowsProgram.h"
 #include "common/ProgramInfo.h"
 #include "common/ProgramState.h"
-#include "platform/PortMap.h"
-#include "platform/QtPrompts.h"
-#include "platform/QtSerialPort.h"
-#include "platform/SteadyClock.h"
-#include "platform/ThreadedWork.h"
-#include "sequence/ExampleSequence.h"
-#include "store/Database.h"
 
 #ifdef K7100_HAS_SIMULATOR
 #include "sim/DemoInstrument.h"
@@ -52,28 +42,9 @@ int main(int argc, char **argv)
             arguments << argument;
     }
 
-    const QString workDir = QDir::currentPath();
-    ProgramState state;
-    SteadyClock clock;
-    QtPrompts prompts;
-    PortMap ports;
-    ports.load(workDir);
-    Database database;
-
-    QString error;
-    QString location;
-    if (!StartUp::openDatabase(database, workDir, &error, &location)) {
-        StartUp::reportDatabaseFailure(prompts, location, error);
+    WindowsProgram program(QDir::currentPath());
+    if (!program.start(arguments))
         return 1;
-    }
-    StartUp::initialiseState(state, workDir, StartUp::commandLineOf(arguments), &prompts);
-    if (database.wasCreated()) {
-        try {
-            ExampleSequence::create(database.connection());
-        } catch (const std::exception &) {
-            // A new database without the example still works; the user can build sequences by hand.
-        }
-    }
 
 #ifdef K7100_HAS_SIMULATOR
     // Demo mode: a simulated K7100 on a pseudo-terminal stands behind the configured "Comm n".
@@ -81,12 +52,14 @@ int main(int argc, char **argv)
     if (simulate) {
         demo = std::make_unique<DemoInstrument>();
         QString demoError;
+        const int comm = program.state().CommPortNumber;
         if (demo->start(&demoError)) {
-            ports.setOverride(state.CommPortNumber, demo->devicePath());
-            fprintf(stderr, "K7100 simulator on %s (Comm %d)\n", qPrintable(demo->devicePath()), state.CommPortNumber);
+            program.ports().setOverride(comm, demo->devicePath());
+            fprintf(stderr, "K7100 simulator on %s (Comm %d)\n", qPrintable(demo->devicePath()), comm);
         } else {
-            prompts.message(QStringLiteral("The instrument simulator could not be started: %1").arg(demoError),
-                            ProgramInfo::name(), MsgButtons::Ok, MsgIcon::Exclamation);
+            program.prompts().message(
+                QStringLiteral("The instrument simulator could not be started: %1").arg(demoError), ProgramInfo::name(),
+                MsgButtons::Ok, MsgIcon::Exclamation);
         }
     }
 #else
@@ -94,20 +67,5 @@ int main(int argc, char **argv)
         fprintf(stderr, "This build has no instrument simulator.\n");
 #endif
 
-    AppContext context;
-    context.state = &state;
-    context.prompts = &prompts;
-    context.clock = &clock;
-    context.database = &database;
-    context.ports = &ports;
-    ThreadedWork work;
-    context.work = &work;
-    context.makePort = [] { return std::unique_ptr<SerialPort>(new QtSerialPort); };
-    context.workDir = workDir;
-
-    frmMain mainWindow(context);
-    MainController controller(context, mainWindow);
-    QObject::connect(&mainWindow, &frmMain::programEnded, &app, &QApplication::quit, Qt::QueuedConnection);
-    mainWindow.showMaximized();
-    return QApplication::exec();
+    return program.exec();
 }

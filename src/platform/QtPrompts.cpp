@@ -9,6 +9,8 @@
 #include <QPrinter>
 #include <QUrl>
 
+#include <cstdio>
+
 QWidget *QtPrompts::parentWidget() const
 {
     return parent_ ? parent_ : QApplication::activeWindow();
@@ -28,10 +30,37 @@ QMessageBox::Icon boxIcon(MsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// What the box would offer as its default button. Retry is never taken: the cause is not going to be
+// fixed by anyone while the program ends.
+MsgAnswer defaultAnswer(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::Ok:
+    case MsgButtons::OkCancel: return MsgAnswer::Ok;
+    case MsgButtons::YesNo:
+    case MsgButtons::YesNoCancel: return MsgAnswer::Yes;
+    case MsgButtons::YesNoDefaultNo: return MsgAnswer::No;
+    case MsgButtons::RetryCancel: return MsgAnswer::Cancel;
+    }
+    return MsgAnswer::Cancel;
+}
+
+// One line, so that a journal or a log file keeps each message whole.
+void writeLine(const QString &title, const QString &text)
+{
+    const QString line = (title + QStringLiteral(": ") + text).simplified();
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 } // namespace
 
 void QtPrompts::notify(const QString &text, const QString &title, MsgIcon icon)
 {
+    if (unattended_) {
+        writeLine(title, text);
+        return;
+    }
     auto *box = new QMessageBox(boxIcon(icon), title, text, QMessageBox::Ok, parentWidget());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
@@ -40,6 +69,10 @@ void QtPrompts::notify(const QString &text, const QString &title, MsgIcon icon)
 
 MsgAnswer QtPrompts::message(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon)
 {
+    if (unattended_) {
+        writeLine(title, text);
+        return defaultAnswer(buttons);
+    }
     QMessageBox box(parentWidget());
     box.setWindowTitle(title);
     box.setText(text);
@@ -78,6 +111,8 @@ MsgAnswer QtPrompts::message(const QString &text, const QString &title, MsgButto
 
 std::optional<QString> QtPrompts::input(const QString &prompt, const QString &title, const QString &defaultText)
 {
+    if (unattended_)
+        return std::nullopt;
     bool ok = false;
     const QString text = QInputDialog::getText(parentWidget(), title, prompt, QLineEdit::Normal, defaultText, &ok);
     if (!ok)
@@ -87,16 +122,22 @@ std::optional<QString> QtPrompts::input(const QString &prompt, const QString &ti
 
 QString QtPrompts::saveFileName(const QString &title, const QString &proposed, const QString &filter)
 {
+    if (unattended_)
+        return {};
     return QFileDialog::getSaveFileName(parentWidget(), title, proposed, filter);
 }
 
 QString QtPrompts::openFileName(const QString &title, const QString &dir, const QString &filter)
 {
+    if (unattended_)
+        return {};
     return QFileDialog::getOpenFileName(parentWidget(), title, dir, filter);
 }
 
 bool QtPrompts::printDialog(QPrinter &printer, const QString &title)
 {
+    if (unattended_)
+        return false;
     QPrintDialog dialog(&printer, parentWidget());
     if (!title.isEmpty())
         dialog.setWindowTitle(title);
@@ -105,5 +146,7 @@ bool QtPrompts::printDialog(QPrinter &printer, const QString &title)
 
 bool QtPrompts::openWithDesktop(const QString &path)
 {
+    if (unattended_)
+        return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

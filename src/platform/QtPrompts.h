@@ -1,5 +1,11 @@
 #pragma once
 // Real prompts over Qt's message box, input dialog, file dialog and print dialog.
+//
+// Unattended: nobody is at the screen to answer (the program was asked to end by a shutdown, a logout or a
+// service manager, which kills it a few seconds later if it does not end). Messages and notices then go to
+// standard error, one line each ("title: text"); a question takes its default button (No where No is the
+// default, never Retry), and input, file and print dialogs are cancelled and
+// nothing is opened with the desktop.
 #include "platform/Prompts.h"
 
 class QWidget;
@@ -9,6 +15,8 @@ public:
     // parent may change while the program runs (the active window is used when it is null).
     explicit QtPrompts(QWidget *parent = nullptr) : parent_(parent) {}
     void setParent(QWidget *parent) { parent_ = parent; }
+    void setUnattended(bool unattended) { unattended_ = unattended; }
+    bool isUnattended() const { return unattended_; }
 
     MsgAnswer message(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon) override;
     void notify(const QString &text, const QString &title, MsgIcon icon) override;
@@ -21,4 +29,5 @@ public:
 private:
     QWidget *parentWidget() const;
     QWidget *parent_;
+    bool unattended_ = false;
 };

@@ -1,12 +1,17 @@
 #include "app/StartUp.h"
 #include "common/ProgramState.h"
 #include "store/Database.h"
+#include "store/RecoveredTests.h"
+#include "store/RecoveryFile.h"
+#include "store/StoredPoints.h"
+#include "store/TestLibrary.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/PostgresServer.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TempDir.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -195,4 +200,71 @@ TEST(StartUpDatabase, ServerThatCannotBeReachedStopsStartUpWithOneMessageNamingI
     EXPECT_TRUE(r.text.contains("database.txt"));
     EXPECT_FALSE(r.text.contains("secret"));
     EXPECT_FALSE(QFile::exists(dir.file("K7100.db"))) << "no file is made instead";
+}
+
+namespace {
+
+// Recovery files are also looked for in the home and temporary folders: the test's own here, so that what
+// other programs left there does not count.
+class OwnHomeAndTemp {
+public:
+    explicit OwnHomeAndTemp(const TempDir &dir)
+        : home_(qgetenv("HOME")), temp_(qgetenv("TMPDIR")), hadTemp_(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("home"));
+        QDir(dir.path()).mkpath(QStringLiteral("tmp"));
+        qputenv("HOME", dir.file(QStringLiteral("home")).toLocal8Bit());
+        qputenv("TMPDIR", dir.file(QStringLiteral("tmp")).toLocal8Bit());
+    }
+    ~OwnHomeAndTemp()
+    {
+        qputenv("HOME", home_);
+        if (hadTemp_)
+            qputenv("TMPDIR", temp_);
+        else
+            qunsetenv("TMPDIR");
+    }
+
+private:
+    QByteArray home_;
+    QByteArray temp_;
+    bool hadTemp_;
+};
+
+} // namespace
+
+TEST(StartUpRecoveryFiles, AFileNotYetImportedIsToldAndAnImportedOneIsNot)
+{
+    TempDir dir;
+    const OwnHomeAndTemp own(dir);
+    Database db;
+    QString error;
+    ASSERT_TRUE(StartUp::openDatabase(db, dir.path(), &error)) << error.toStdString();
+    RelatedInfoRecord info;
+    info.testName = QStringLiteral("Mud A 120F");
+    const std::optional<int> id = TestLibrary(db.connection()).addTest(info);
+    ASSERT_TRUE(id);
+    info.testId = *id;
+    ASSERT_TRUE(StoredPoints::insert(db.connection(), *id, {TestPoint{1, 1, 120, 600, 90, 0, 1}}));
+
+    // Left by a run that ended while the database was held by another program: one reading stored, two not.
+    RecoveredTest waiting{info,
+                          QStringLiteral("the database is busy"),
+                          {TestPoint{1, 2, 120, 600, 91, 0, 1}, TestPoint{1, 3, 120, 600, 92, 0, 1}}};
+    const QString file =
+        RecoveryFile::write(waiting, RecoveryFile::foldersFor(db.path()), QDateTime::currentDateTime());
+    ASSERT_EQ(QFileInfo(file).absolutePath(), QFileInfo(db.path()).absolutePath()) << "beside the database";
+
+    ScriptedPrompts prompts;
+    EXPECT_EQ(StartUp::tellWaitingRecoveryFiles(prompts, db), QStringList{file});
+    ASSERT_EQ(prompts.records.size(), 1);
+    EXPECT_EQ(prompts.records[0].kind, PromptRecord::Notice) << "the main window is not held up";
+    const QString told = prompts.records[0].text;
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(file))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("\"Import Recovered Test...\" in the File menu"))) << told.toStdString();
+
+    ASSERT_TRUE(RecoveredTests::restore(db.connection(), *RecoveryFile::read(file)).ok());
+    prompts.clear();
+    EXPECT_TRUE(StartUp::tellWaitingRecoveryFiles(prompts, db).isEmpty());
+    EXPECT_TRUE(prompts.records.isEmpty()) << "an imported file is not told again";
 }

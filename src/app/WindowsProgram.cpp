@@ -1,0 +1,86 @@
+#include "app/WindowsProgram.h"
+
+#include "app/MainController.h"
+#include "app/StartUp.h"
+#include "app/frmMain.h"
+#include "common/ProgramInfo.h"
+#include "platform/QtSerialPort.h"
+#include "sequence/ExampleSequence.h"
+
+#if defined(Q_OS_UNIX)
+#include "platform/EndRequests.h"
+#endif
+
+#include <QApplication>
+#include <QSessionManager>
+
+#include <cstdio>
+
+WindowsProgram::WindowsProgram(const QString &workDir) : workDir_(workDir)
+{
+    context_.state = &state_;
+    context_.prompts = &prompts_;
+    context_.clock = &clock_;
+    context_.database = &database_;
+    context_.ports = &ports_;
+    context_.work = &work_;
+    context_.makePort = [] { return std::unique_ptr<SerialPort>(new QtSerialPort); };
+    context_.workDir = workDir_;
+}
+
+WindowsProgram::~WindowsProgram() = default;
+
+bool WindowsProgram::start(const QStringList &arguments)
+{
+    ports_.load(workDir_);
+    QString error;
+    QString location;
+    if (!StartUp::openDatabase(database_, workDir_, &error, &location)) {
+        StartUp::reportDatabaseFailure(prompts_, location, error);
+        return false;
+    }
+    StartUp::initialiseState(state_, workDir_, StartUp::commandLineOf(arguments), &prompts_);
+    if (database_.wasCreated()) {
+        try {
+            ExampleSequence::create(database_.connection());
+        } catch (const std::exception &) {
+            // A new database without the example still works; the user can build sequences by hand.
+        }
+    }
+    mainWindow_ = std::make_unique<frmMain>(context_);
+    controller_ = std::make_unique<MainController>(context_, *mainWindow_);
+    QObject::connect(mainWindow_.get(), &frmMain::programEnded, qApp, &QApplication::quit, Qt::QueuedConnection);
+    listenForEndRequests();
+    return true;
+}
+
+void WindowsProgram::listenForEndRequests()
+{
+#if defined(Q_OS_UNIX)
+    endRequests_ = std::make_unique<EndRequests>();
+    QObject::connect(endRequests_.get(), &EndRequests::requested, mainWindow_.get(),
+                     [this](int signalNumber) { endUnattended(EndRequests::signalName(signalNumber)); });
+#endif
+    // The desktop session ends (logout, shutdown): the session manager ends the program soon after, whether
+    // it has ended or not.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, mainWindow_.get(),
+                     [this](QSessionManager &) { endUnattended(QStringLiteral("the desktop session ends")); });
+}
+
+void WindowsProgram::endUnattended(const QString &why)
+{
+    prompts_.setUnattended(true);
+    if (!mainWindow_->isEnding()) {
+        std::fprintf(stderr, "%s: asked to end (%s): a run is stopped and what waits for the database is kept.\n",
+                     qPrintable(ProgramInfo::name()), qPrintable(why));
+        std::fflush(stderr);
+    }
+    mainWindow_->endProgram();
+}
+
+int WindowsProgram::exec()
+{
+    mainWindow_->showMaximized();
+    StartUp::tellWaitingRecoveryFiles(prompts_, database_);
+    return QApplication::exec();
+}
