@@ -58,7 +58,11 @@ void backUpDatabase(AppContext &context)
     const QString target = context.prompts->saveFileName(
         title, DatabaseMaintenance::proposedBackupPath(database.path(), context.clock->currentDateTime()),
         QStringLiteral("Databases (*.db);;All files (*)"));
-    if (target.isEmpty() || ProtectedFiles::refused(*context.prompts, title, target, database.path(), context.workDir))
+    if (target.isEmpty())
+        return;
+    // The database itself the backup refuses in its own words; its log files and the program's files here.
+    if (!ProtectedFiles::sameFile(target, database.path())
+        && ProtectedFiles::refused(*context.prompts, title, target, database.path(), context.workDir))
         return;
     const DatabaseMaintenance::BackupResult result =
         DatabaseMaintenance::backUp(database.connection(), database.path(), target);

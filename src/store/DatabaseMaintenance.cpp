@@ -3,6 +3,7 @@
 #include "store/Connection.h"
 #include "store/Database.h"
 #include "store/DatabaseLocation.h"
+#include "store/ProtectedFiles.h"
 #include "store/SqlDialect.h"
 #include "store/StoreError.h"
 
@@ -110,7 +111,7 @@ BackupResult backUp(const QSqlDatabase &db, const QString &databasePath, const Q
         return result;
     }
     const QFileInfo targetInfo(target);
-    if (targetInfo.exists() && targetInfo.canonicalFilePath() == QFileInfo(databasePath).canonicalFilePath()) {
+    if (ProtectedFiles::sameFile(target, databasePath)) {
         result.error = QStringLiteral("the copy cannot replace the database itself; choose another file");
         return result;
     }

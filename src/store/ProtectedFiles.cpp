@@ -18,28 +18,6 @@ std::filesystem::path pathOf(const QString &path)
     return std::filesystem::path(QFileInfo(path).absoluteFilePath().toStdU16String());
 }
 
-// One file on the disk: two existing paths name the same file when the file system says so (hard links,
-// links through any folder); a path that does not exist yet names the file its folder's real path and its
-// name would make.
-bool sameFile(const QString &a, const QString &b)
-{
-    std::error_code ec;
-    const std::filesystem::path pa = pathOf(a);
-    const std::filesystem::path pb = pathOf(b);
-    if (std::filesystem::exists(pa, ec) && std::filesystem::exists(pb, ec)) {
-        const bool same = std::filesystem::equivalent(pa, pb, ec);
-        if (!ec)
-            return same;
-    }
-    const std::filesystem::path ca = std::filesystem::weakly_canonical(pa, ec);
-    if (ec)
-        return pa.lexically_normal() == pb.lexically_normal();
-    const std::filesystem::path cb = std::filesystem::weakly_canonical(pb, ec);
-    if (ec)
-        return pa.lexically_normal() == pb.lexically_normal();
-    return ca == cb;
-}
-
 struct Protected {
     QString path;
     QString what;
@@ -68,6 +46,25 @@ QList<Protected> protectedFiles(const QString &databaseLocation, const QString &
 } // namespace
 
 namespace ProtectedFiles {
+
+bool sameFile(const QString &a, const QString &b)
+{
+    std::error_code ec;
+    const std::filesystem::path pa = pathOf(a);
+    const std::filesystem::path pb = pathOf(b);
+    if (std::filesystem::exists(pa, ec) && std::filesystem::exists(pb, ec)) {
+        const bool same = std::filesystem::equivalent(pa, pb, ec);
+        if (!ec)
+            return same;
+    }
+    const std::filesystem::path ca = std::filesystem::weakly_canonical(pa, ec);
+    if (ec)
+        return pa.lexically_normal() == pb.lexically_normal();
+    const std::filesystem::path cb = std::filesystem::weakly_canonical(pb, ec);
+    if (ec)
+        return pa.lexically_normal() == pb.lexically_normal();
+    return ca == cb;
+}
 
 QStringList of(const QString &databaseLocation, const QString &workDir)
 {

@@ -14,6 +14,10 @@ namespace ProtectedFiles {
 // file of its own) and a working directory, as absolute paths; whether they exist or not.
 QStringList of(const QString &databaseLocation, const QString &workDir);
 
+// True when the two paths name one file on the disk (the same path, a link to it, a second hard link); a
+// path that does not exist yet names the file its folder's real path and its name would make.
+bool sameFile(const QString &a, const QString &b);
+
 // "" when `output` is none of them; else what it is, e.g. "the database K7100.db" or "initial.txt, the
 // program's settings".
 QString clash(const QString &output, const QString &databaseLocation, const QString &workDir);
