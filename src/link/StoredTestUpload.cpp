@@ -19,7 +19,6 @@
 std::optional<StoredTestUploadResult> StoredTestUpload::run(AppContext &context,
                                                             const std::function<void(const QString &)> &status)
 {
-    ProgramState &state = *context.state;
     SerialLink link(context);
     link.initialCommport();
     if (!link.open()) {
@@ -48,10 +47,6 @@ std::optional<StoredTestUploadResult> StoredTestUpload::run(AppContext &context,
         result.customRB = true;
         result.customRateFactor = *factor;
     }
-    state.CustomRB = result.customRB;
-    if (result.customRB)
-        state.CustomRateFactor = result.customRateFactor;
-
     if (!link.writeByte(1)) {
         link.reportFailure(LinkCommand::StoredTestUpload);
         return std::nullopt;
@@ -115,7 +110,7 @@ TestPoints StoredTestUpload::points(const StoredTestUploadResult &upload)
 }
 
 bool StoredTestUpload::storeRecords(QSqlDatabase db, qint64 testId, const StoredTestUploadResult &upload,
-                                    ProgramState &state, QString *error)
+                                    QString *error)
 {
     WriteTransaction transaction(db);
     QSqlError failure;
@@ -126,8 +121,6 @@ bool StoredTestUpload::storeRecords(QSqlDatabase db, qint64 testId, const Stored
             *error = StoreError::describe(failure);
         return false;
     }
-    if (!upload.records.empty())
-        state.RotorBob = static_cast<int>(upload.records.back().rotorBob);
     return true;
 }
 
@@ -155,8 +148,6 @@ bool StoredTestUpload::storeRetrieved(AppContext &context, const StoredTestUploa
             state.CurrentTestName = outcome.testName;
             state.NewTestId = TestLibrary(db).find(outcome.testName).value_or(RelatedInfoRecord()).testId;
         }
-        if (!upload.records.empty())
-            state.RotorBob = static_cast<int>(upload.records.back().rotorBob);
         return true;
     }
 

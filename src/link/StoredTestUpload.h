@@ -32,14 +32,15 @@ public:
     // Runs the exchange. status receives the texts for the status bar. On any failure the user has been
     // told (no response, a reply not ending in the end byte, a reply longer than a full memory gives or
     // with its last record cut short, a port that cannot be opened, too many records) and nullopt is
-    // returned; the state's CustomRB/CustomRateFactor are set from the reply to 8.
+    // returned. The reply to 8 tells a custom rotor-bob (customRB, customRateFactor of the result); it
+    // belongs to the retrieved test, never to the instrument's set-up.
     static std::optional<StoredTestUploadResult> run(AppContext &context,
                                                      const std::function<void(const QString &)> &status = {});
 
     // Appends the records as the points of test testId in one transaction, in stored units. Rbfactor is the
-    // rotor-bob code, or the custom factor x 1000 when customRB. The last record's code becomes RotorBob.
-    // Returns false (nothing stored) on a database error, with the engine's text in *error.
-    static bool storeRecords(QSqlDatabase db, qint64 testId, const StoredTestUploadResult &upload, ProgramState &state,
+    // rotor-bob code, or the custom factor x 1000 when customRB. Returns false (nothing stored) on a
+    // database error, with the engine's text in *error.
+    static bool storeRecords(QSqlDatabase db, qint64 testId, const StoredTestUploadResult &upload,
                              QString *error = nullptr);
 
     // The records as data points in stored units.

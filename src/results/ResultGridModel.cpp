@@ -77,10 +77,11 @@ int ResultGridModel::LoadResultGrid(ResultQuery &query)
 
 int ResultGridModel::LoadResultGrid(ResultQuery &query, LongWork &work, const QString &label)
 {
-    ProgramState &state = query.state();
-    // The worker reads with a copy of the state; dosql's rotor-bob settings are taken over afterwards.
-    const ProgramState start = state;
+    // The worker reads with a copy of the state; the rotor-bob it found is the test's, kept here.
+    const ProgramState start = query.state();
     ProgramState own = start;
+    RotorBobState found = RotorBobState::of(start);
+    ResultConversion conversion = ResultConversion::fromState(start);
     std::shared_ptr<ResultTable> rows;
     DerivedValues derived;
     QString readError;
@@ -89,12 +90,15 @@ int ResultGridModel::LoadResultGrid(ResultQuery &query, LongWork &work, const QS
         ResultQuery reader(db, own);
         reader.setProgress(&progress);
         rows = std::make_shared<ResultTable>(reader.dosql());
+        found = reader.openedRotorBob();
+        conversion = reader.openedConversion();
         readError = reader.lastError();
         derived = DerivedValues::fromResults(*rows, own.UnitSystem);
     });
     // A read error is told here, on the windows' thread; the reader gave no rows then, never part of them.
     query.tellReadError(start.CurrentTestName, readError);
-    RotorBobState::of(own).applyTo(state);
+    loadedRotorBob_ = found;
+    loadedConversion_ = conversion;
     setResults(std::move(rows), std::move(derived));
     return rowCount();
 }

@@ -3,6 +3,7 @@
 // number pictures, the header texts of the current unit system, and the derived values of the same load.
 // Cells are formatted when the view asks for them, so a 100,000-point test loads without a pause.
 #include "results/DerivedValues.h"
+#include "results/ResultQuery.h"
 #include "results/ResultRow.h"
 
 #include <QAbstractTableModel>
@@ -34,7 +35,7 @@ public:
     void SetGridHeader(int unitSystem);
     // LoadResultGrid: runs dosql for the open test, shows its rows and derives PV/YP and gels.
     // Returns the number of rows. The reading and deriving run as long work (labelled `label`) on a
-    // connection of the worker's own; dosql's rotor-bob settings reach the query's state afterwards.
+    // connection of the worker's own; the rotor-bob dosql read the test with is kept (loadedConversion()).
     int LoadResultGrid(ResultQuery &query);
     int LoadResultGrid(ResultQuery &query, LongWork &work, const QString &label);
     // Shows given rows and derives their values (rows read by other means, tests).
@@ -48,6 +49,9 @@ public:
     std::shared_ptr<const ResultTable> sharedResults() const { return rows_; }
     const DerivedValues &derived() const { return derived_; }
     int unitSystem() const { return unitSystem_; }
+    // How the rows of the last LoadResultGrid were read: the test's own rotor-bob, the unit system.
+    const RotorBobState &loadedRotorBob() const { return loadedRotorBob_; }
+    const ResultConversion &loadedConversion() const { return loadedConversion_; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -59,4 +63,6 @@ private:
     DerivedValues derived_;
     QStringList header_;
     int unitSystem_ = 1;
+    RotorBobState loadedRotorBob_;
+    ResultConversion loadedConversion_;
 };

@@ -45,6 +45,16 @@ ResultConversion ResultConversion::fromState(const ProgramState &state)
     return c;
 }
 
+ResultConversion ResultConversion::of(const RotorBobState &rotorBob, bool si)
+{
+    ResultConversion c;
+    c.si = si;
+    c.custom = rotorBob.CustomRB;
+    c.rateFactor = rotorBob.CustomRB ? doubleFactor(rotorBob.CustomRateFactor) : singleFactor(rotorBob.RateFactor);
+    c.stressFactor = singleFactor(rotorBob.StressFactor);
+    return c;
+}
+
 ResultRow ResultConversion::convert(const StoredPoint &p) const
 {
     ResultRow r;
@@ -70,15 +80,6 @@ ResultRow ResultConversion::convert(const StoredPoint &p) const
 RotorBobState RotorBobState::of(const ProgramState &state)
 {
     return {state.RotorBob, state.StressFactor, state.RateFactor, state.CustomRB, state.CustomRateFactor};
-}
-
-void RotorBobState::applyTo(ProgramState &state) const
-{
-    state.RotorBob = RotorBob;
-    state.StressFactor = StressFactor;
-    state.RateFactor = RateFactor;
-    state.CustomRB = CustomRB;
-    state.CustomRateFactor = CustomRateFactor;
 }
 
 ResultQuery::ResultQuery(const QSqlDatabase &db, ProgramState &state, Prompts *prompts)
@@ -147,39 +148,46 @@ ResultQuery::Probe ResultQuery::probe(const QString &testName) const
     return result;
 }
 
-void ResultQuery::applyRotorBob(const std::optional<double> &rbfactor, ProgramState &state)
+void ResultQuery::applyRotorBob(const std::optional<double> &rbfactor, RotorBobState &rotorBob)
 {
     if (!rbfactor)
         return;
     const double value = *rbfactor;
     if (value == std::floor(value) && RotorBobTable::isTableCode(static_cast<int>(value))) {
         const RotorBobEntry entry = RotorBobTable::byCode(static_cast<int>(value));
-        state.RotorBob = entry.code;
-        state.StressFactor = entry.stressFactor;
-        state.RateFactor = entry.rateFactor;
-        state.CustomRB = false;
+        rotorBob.RotorBob = entry.code;
+        rotorBob.StressFactor = entry.stressFactor;
+        rotorBob.RateFactor = entry.rateFactor;
+        rotorBob.CustomRB = false;
     } else if (value > 7) {
         // The code stored for a custom rotor-bob is the shear-rate factor times 1000.
         const double rounded = std::nearbyint(value);
-        state.RotorBob =
+        rotorBob.RotorBob =
             rounded < std::numeric_limits<int>::max() ? static_cast<int>(rounded) : std::numeric_limits<int>::max();
-        state.CustomRB = true;
-        state.CustomRateFactor = value / 1000;
+        rotorBob.CustomRB = true;
+        rotorBob.CustomRateFactor = value / 1000;
     }
 }
 
 ResultTable ResultQuery::dosql()
 {
-    state_.StressFactor = 1.0f;
-    state_.RateFactor = 1.0f;
+    opened_ = RotorBobState::of(state_);
+    openedHere_ = true;
+    opened_.StressFactor = 1.0f;
+    opened_.RateFactor = 1.0f;
     const std::optional<int> id = testId(state_.CurrentTestName);
     if (!id)
         return {};
     const Probe found = probe(state_.CurrentTestName);
     if (!found.hasRows)
         return {};
-    applyRotorBob(found.rbfactor, state_);
-    return readRows(*id, state_.CurrentTestName, ResultConversion::fromState(state_), RowOrder::StepAndTime);
+    applyRotorBob(found.rbfactor, opened_);
+    return readRows(*id, state_.CurrentTestName, openedConversion(), RowOrder::StepAndTime);
+}
+
+ResultConversion ResultQuery::openedConversion() const
+{
+    return ResultConversion::of(opened_, state_.UnitSystem != UnitsEI);
 }
 
 ResultTable ResultQuery::dosqloverlap(const std::optional<ResultConversion> &openTest)
@@ -193,7 +201,13 @@ ResultTable ResultQuery::dosqloverlap(const std::optional<ResultConversion> &ope
 
     // The overlaid test's own shear-rate factor, worked out on a copy of the rotor-bob state: a value the
     // probe does not recognise keeps the open test's kind of rotor-bob.
-    ProgramState local = state_;
+    // The open test: as the caller read it, else as this query read it, else the program's rotor-bob.
+    const ResultConversion open =
+        openTest ? *openTest : (openedHere_ ? openedConversion() : ResultConversion::fromState(state_));
+    RotorBobState local = openedHere_ ? opened_ : RotorBobState::of(state_);
+    local.CustomRB = open.custom;
+    if (open.custom)
+        local.CustomRateFactor = open.rateFactor;
     local.RateFactor = 1.0f;
     applyRotorBob(found.rbfactor, local);
 
@@ -202,7 +216,7 @@ ResultTable ResultQuery::dosqloverlap(const std::optional<ResultConversion> &ope
     conversion.custom = local.CustomRB;
     conversion.rateFactor = local.CustomRB ? ResultConversion::doubleFactor(local.CustomRateFactor)
                                            : ResultConversion::singleFactor(local.RateFactor);
-    conversion.stressFactor = openTest ? openTest->stressFactor : ResultConversion::singleFactor(state_.StressFactor);
+    conversion.stressFactor = open.stressFactor;
     return readRows(*id, state_.OverlapTestName, conversion, RowOrder::AsStored);
 }
 

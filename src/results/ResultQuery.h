@@ -1,8 +1,10 @@
 #pragma once
 // Reads a stored test's data points as result rows in the user's unit system: the open test (dosql), an
 // overlaid test (dosqloverlap), and the plain data read the retrieve command and the brief report use with
-// the rotor-bob state as it stands. It owns the conversion rules (units, shear rate, viscosity, Fann dial
-// equivalent) and the rotor-bob probe that sets the program-wide rotor-bob state from a stored test.
+// a given conversion. It owns the conversion rules (units, shear rate, viscosity, Fann dial equivalent) and
+// the rotor-bob probe that works out, from a stored test's own readings, the rotor-bob its rows are read
+// with. That rotor-bob belongs to the test read: the query keeps it (openedRotorBob()) and never changes
+// the instrument's set-up in the program's state.
 //
 // Values are computed in C++ from the stored columns; every expression follows the arithmetic, order and
 // constants of the classic result statement, with the factors as that statement's text carried them
@@ -30,6 +32,8 @@ struct StoredPoint {
     double rbfactor = 0;
 };
 
+struct RotorBobState;
+
 // How stored values become display values.
 struct ResultConversion {
     bool si = false;           // UnitSystem 2: degrees Celsius and dyn/cm2
@@ -39,6 +43,8 @@ struct ResultConversion {
 
     // The conversion for the program-wide state as it stands (unit system, CustomRB, the factors).
     static ResultConversion fromState(const ProgramState &state);
+    // The conversion of a test read with this rotor-bob, in the given unit system.
+    static ResultConversion of(const RotorBobState &rotorBob, bool si);
 
     // A factor as the classic statement text carried it: a single-precision value printed with 7
     // significant digits and read back (3.185f -> 3.185), a double with 15.
@@ -48,8 +54,8 @@ struct ResultConversion {
     ResultRow convert(const StoredPoint &p) const;
 };
 
-// The program-wide rotor-bob settings dosql sets from the test it reads, to carry them from a copy of
-// the state (read on a worker thread) back to the state itself.
+// The rotor-bob a test's rows are read with: what dosql's probe finds in the test's readings, starting
+// from the rotor-bob the program holds (which a value the probe does not recognise leaves as it is).
 struct RotorBobState {
     int RotorBob = 1;
     float StressFactor = 1.0f;
@@ -58,7 +64,6 @@ struct RotorBobState {
     double CustomRateFactor = 0.0;
 
     static RotorBobState of(const ProgramState &state);
-    void applyTo(ProgramState &state) const;
 };
 
 class ResultQuery {
@@ -92,15 +97,17 @@ public:
     // Where reading rows reports how many of the test's rows it has read (none by default).
     void setProgress(WorkProgress *progress) { progress_ = progress; }
 
-    // dosql: the rows of CurrentTestName in display units. Resets StressFactor and RateFactor to 1, then
-    // sets RotorBob, StressFactor, RateFactor, CustomRB and CustomRateFactor from the first stored point;
-    // a test without points gives no rows and leaves the rest of the state alone.
+    // dosql: the rows of CurrentTestName in display units. The test's rotor-bob (openedRotorBob()) starts
+    // as the program's with StressFactor and RateFactor 1, then takes RotorBob, StressFactor, RateFactor,
+    // CustomRB and CustomRateFactor from the first stored point; a test without points gives no rows.
     ResultTable dosql();
+    // The rotor-bob and the conversion dosql read the test with.
+    const RotorBobState &openedRotorBob() const { return opened_; }
+    ResultConversion openedConversion() const;
 
     // dosqloverlap: the rows of OverlapTestName, with its own shear-rate factor and the open test's stress
-    // factor, in the order they were stored. The program-wide rotor-bob state is left as the open test set
-    // it, so reports of the open test stay right after an overlay. openTest: how the open test was read,
-    // when known (the setup screen may have changed StressFactor since); its stress factor is used then.
+    // factor, in the order they were stored. openTest: how the open test was read, when known; its
+    // stress factor is used then, and its kind of rotor-bob is the one an unrecognised probe value keeps.
     ResultTable dosqloverlap(const std::optional<ResultConversion> &openTest = std::nullopt);
 
     // The rows of a test with a given conversion, no probe (retrieve, brief report).
@@ -119,9 +126,9 @@ public:
     // The rotor-bob probe: the Rbfactor of the test's first point in step and time order.
     Probe probe(const QString &testName) const;
 
-    // The probe's rule applied to the state: codes 1..6 select the table entry, a value above 7 is a
-    // custom shear-rate factor times 1000, anything else (0, 7, a fraction, null) changes nothing.
-    static void applyRotorBob(const std::optional<double> &rbfactor, ProgramState &state);
+    // The probe's rule: codes 1..6 select the table entry, a value above 7 is a custom shear-rate factor
+    // times 1000, anything else (0, 7, a fraction, null) changes nothing.
+    static void applyRotorBob(const std::optional<double> &rbfactor, RotorBobState &rotorBob);
 
 private:
     ResultTable readRows(int testId, const QString &testName, const ResultConversion &conversion, RowOrder order) const;
@@ -129,6 +136,8 @@ private:
 
     QSqlDatabase db_;
     ProgramState &state_;
+    RotorBobState opened_;
+    bool openedHere_ = false; // dosql ran on this query: opened_ is the open test's
     Prompts *prompts_ = nullptr;
     mutable QString lastError_;
     WorkProgress *progress_ = nullptr;

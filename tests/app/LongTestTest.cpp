@@ -97,13 +97,15 @@ TEST_F(LongTestTest, OpenChartOverlayAndExportRunAsLongWorkWithTheSameResults)
 
     // The rows and the rotor-bob state read on the worker are those read here at once.
     ProgramState here = state;
-    const ResultTable expected = ResultQuery(db.connection(), here).dosql();
+    ResultQuery hereQuery(db.connection(), here);
+    const ResultTable expected = hereQuery.dosql();
     const ResultTable &rows = controller->grid().results();
     ASSERT_EQ(rows.size(), expected.size());
     ASSERT_EQ(rows.size(), 20000u);
     EXPECT_EQ(rows.back().v, expected.back().v);
-    EXPECT_EQ(state.RotorBob, 2);
-    EXPECT_FLOAT_EQ(state.RateFactor, 3.185f);
+    EXPECT_EQ(controller->grid().loadedRotorBob().RotorBob, 2);
+    EXPECT_FLOAT_EQ(controller->grid().loadedRotorBob().RateFactor, 3.185f);
+    EXPECT_EQ(hereQuery.openedRotorBob().RotorBob, 2);
     ChartModel &chart = controller->chart().model();
     EXPECT_EQ(chart.writtenPoints(0), ChartPlotPoints::plotted(0, expected));
 

@@ -184,7 +184,7 @@ TEST_F(StoredTestUploadTest, PortThatDoesNotExistShowsTheUploadMessage)
     EXPECT_EQ(prompts.lastMessage()->text, "Fail to open comm port, please specify a correct comm port number.");
 }
 
-TEST_F(StoredTestUploadTest, CustomFactorReplySetsTheStateAndIsStoredTimesAThousand)
+TEST_F(StoredTestUploadTest, CustomFactorReplyBelongsToTheRetrievedTest_notToTheInstrumentsSetUp)
 {
     struct Case {
         QByteArray reply8;
@@ -201,27 +201,29 @@ TEST_F(StoredTestUploadTest, CustomFactorReplySetsTheStateAndIsStoredTimesAThous
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reply8.constData());
         state.CustomRB = !c.custom;
+        state.CustomRateFactor = 0.5;
         answer(c.reply8, "1,30,120,150,0,30000,1,\x02");
         const auto result = run();
         ASSERT_TRUE(result);
         EXPECT_EQ(result->customRB, c.custom);
-        EXPECT_EQ(state.CustomRB, c.custom);
         if (c.custom) {
             EXPECT_DOUBLE_EQ(result->customRateFactor, c.factor);
-            EXPECT_DOUBLE_EQ(state.CustomRateFactor, c.factor);
         }
+        EXPECT_EQ(state.CustomRB, !c.custom);
+        EXPECT_DOUBLE_EQ(state.CustomRateFactor, 0.5);
     }
 }
 
-TEST_F(StoredTestUploadTest, StoredRowsKeepStoredUnitsAndTheLastCodeIsLeftInRotorBob)
+TEST_F(StoredTestUploadTest, StoredRowsKeepStoredUnits_andTheInstrumentsRotorBobStaysAsChosen)
 {
     TempDir dir;
     Database db;
     ASSERT_TRUE(db.open(dir.file("K7100.db")));
     StoredTestUploadResult upload;
     upload.records = StoredTestRecords::parse("1,30,120,150,4,0,2,2,60,121,152,0,10,5,\x02").records;
-    ASSERT_TRUE(StoredTestUpload::storeRecords(db.connection(), 9, upload, state));
-    EXPECT_EQ(state.RotorBob, 5);
+    state.RotorBob = 2;
+    ASSERT_TRUE(StoredTestUpload::storeRecords(db.connection(), 9, upload));
+    EXPECT_EQ(state.RotorBob, 2);
 
     QSqlQuery q(db.connection());
     ASSERT_TRUE(q.exec("SELECT TestId, StepNo, Time, Temperature, Speed, Shearstress, Gel, Rbfactor FROM TestResult "
@@ -238,7 +240,7 @@ TEST_F(StoredTestUploadTest, StoredRowsKeepStoredUnitsAndTheLastCodeIsLeftInRoto
 
     upload.customRB = true;
     upload.customRateFactor = 1.234;
-    ASSERT_TRUE(StoredTestUpload::storeRecords(db.connection(), 10, upload, state));
+    ASSERT_TRUE(StoredTestUpload::storeRecords(db.connection(), 10, upload));
     ASSERT_TRUE(q.exec("SELECT DISTINCT Rbfactor FROM TestResult WHERE TestId = 10"));
     ASSERT_TRUE(q.next());
     EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 1234);

@@ -70,8 +70,9 @@ protected:
     ResultConversion openedConversion()
     {
         ProgramState opening = state;
-        ResultQuery(database.connection(), opening).dosql();
-        return ResultConversion::fromState(opening);
+        ResultQuery query(database.connection(), opening);
+        query.dosql();
+        return query.openedConversion();
     }
 
     QList<PromptRecord> recordsOf(PromptRecord::Kind kind) const

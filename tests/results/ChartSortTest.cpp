@@ -232,9 +232,10 @@ TEST(ChartSort, EveryChartTypeOfARecordedTestSortsLikeTheExchangeSort)
         ProgramState state;
         state.UnitSystem = c.unitSystem;
         state.CurrentTestName = QStringLiteral("Recorded run");
-        const ResultTable rows = ResultQuery(store.db(), state).dosql();
+        ResultQuery query(store.db(), state);
+        const ResultTable rows = query.dosql();
         ASSERT_EQ(rows.size(), run.size()) << c.name;
-        EXPECT_EQ(state.CustomRB, c.customRateFactor.has_value()) << c.name;
+        EXPECT_EQ(query.openedRotorBob().CustomRB, c.customRateFactor.has_value()) << c.name;
         for (int type = 0; type < ChartTypes::Count; ++type) {
             const QList<QPointF> points = ChartPlotPoints::pointsFor(type, rows);
             EXPECT_TRUE(sortsLikeTheExchangeSort(points, int(points.size()))) << c.name << ", chart type " << type;

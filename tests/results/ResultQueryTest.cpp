@@ -83,7 +83,8 @@ TEST_P(ResultStatementTest, RowsEqualTheClassicStatement)
     for (size_t r = 0; r < got.size(); ++r)
         for (int col = 0; col < ResultRow::Count; ++col)
             EXPECT_EQ(got[r][col], want[r][col]) << "row " << r << " column " << col;
-    EXPECT_EQ(state.CustomRB, c.custom);
+    EXPECT_EQ(query.openedRotorBob().CustomRB, c.custom);
+    EXPECT_EQ(query.openedConversion().custom, c.custom);
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, ResultStatementTest,
@@ -116,28 +117,28 @@ TEST(ResultQuery, EdgeCasesOfTheConversion)
     EXPECT_EQ(r[ResultRow::Viscosity], 300 / ((100 + 0.000001) * 1.7023) * 100 / 3.185);
     EXPECT_EQ(r[ResultRow::Fann], 300 / 5.11 / 1.0);
     EXPECT_EQ(r[ResultRow::RotorBob], 2);
-    EXPECT_EQ(state.RotorBob, 2);
-    EXPECT_EQ(state.RateFactor, 3.185f);
+    EXPECT_EQ(query.openedRotorBob().RotorBob, 2);
+    EXPECT_EQ(query.openedRotorBob().RateFactor, 3.185f);
 
     state.CurrentTestName = "rb6";
     r = query.dosql().at(0);
     EXPECT_EQ(r[ResultRow::Fann], 300 / 5.11 / 8.012);
     EXPECT_EQ(r[ResultRow::ShearRate], 100 * 1.7023 * 0.1574);
-    EXPECT_EQ(state.StressFactor, 8.012f);
+    EXPECT_EQ(query.openedRotorBob().StressFactor, 8.012f);
 
     state.CurrentTestName = "custom";
     r = query.dosql().at(0);
-    EXPECT_TRUE(state.CustomRB);
-    EXPECT_EQ(state.CustomRateFactor, 1.5);
-    EXPECT_EQ(state.RotorBob, 1500);
-    EXPECT_EQ(state.StressFactor, 1.0f);
+    EXPECT_TRUE(query.openedRotorBob().CustomRB);
+    EXPECT_EQ(query.openedRotorBob().CustomRateFactor, 1.5);
+    EXPECT_EQ(query.openedRotorBob().RotorBob, 1500);
+    EXPECT_EQ(query.openedRotorBob().StressFactor, 1.0f);
     EXPECT_EQ(r[ResultRow::ShearRate], 100 * 1.5);
     EXPECT_EQ(r[ResultRow::RotorBob], 1.5);
     EXPECT_EQ(r[ResultRow::Fann], 300 / 5.11);
 
     state.CurrentTestName = "standing";
     r = query.dosql().at(0);
-    EXPECT_FALSE(state.CustomRB);
+    EXPECT_FALSE(query.openedRotorBob().CustomRB);
     EXPECT_TRUE(std::isfinite(r[ResultRow::Viscosity]));
     EXPECT_EQ(r[ResultRow::Viscosity], 300 / ((0.000001 + 0.000001) * 1.7023) * 100 / 1.0);
 
@@ -155,7 +156,7 @@ TEST(ResultQuery, EdgeCasesOfTheConversion)
     EXPECT_EQ(ei[ResultRow::Fann], si[ResultRow::Fann]);
 }
 
-TEST(ResultQuery, ProbeSetsTheRotorBobStateByTheFirstPointInStepOrder)
+TEST(ResultQuery, ProbeSetsTheOpenedTestsRotorBobByTheFirstPointInStepOrder_andLeavesTheProgramsAlone)
 {
     struct Case {
         const char *label;
@@ -190,11 +191,16 @@ TEST(ResultQuery, ProbeSetsTheRotorBobStateByTheFirstPointInStepOrder)
         state.CurrentTestName = "t";
         ResultQuery query(fx.db(), state);
         EXPECT_EQ(query.dosql().size(), 2u) << c.label;
-        EXPECT_EQ(state.RotorBob, c.rotorBob) << c.label;
-        EXPECT_EQ(state.CustomRB, c.custom) << c.label;
-        EXPECT_EQ(state.CustomRateFactor, c.customRate) << c.label;
-        EXPECT_EQ(state.StressFactor, c.stress) << c.label;
-        EXPECT_EQ(state.RateFactor, c.rate) << c.label;
+        EXPECT_EQ(query.openedRotorBob().RotorBob, c.rotorBob) << c.label;
+        EXPECT_EQ(query.openedRotorBob().CustomRB, c.custom) << c.label;
+        EXPECT_EQ(query.openedRotorBob().CustomRateFactor, c.customRate) << c.label;
+        EXPECT_EQ(query.openedRotorBob().StressFactor, c.stress) << c.label;
+        EXPECT_EQ(query.openedRotorBob().RateFactor, c.rate) << c.label;
+        // The instrument's set-up in the program's state is not the opened test's.
+        EXPECT_EQ(state.RotorBob, 99) << c.label;
+        EXPECT_TRUE(state.CustomRB) << c.label;
+        EXPECT_EQ(state.StressFactor, 3.0f) << c.label;
+        EXPECT_EQ(state.RateFactor, 3.0f) << c.label;
     }
 }
 
@@ -211,10 +217,10 @@ TEST(ResultQuery, TestWithoutPointsOrUnknownNameGivesNoRowsAndResetsOnlyTheFacto
         state.CurrentTestName = name;
         ResultQuery query(fx.db(), state);
         EXPECT_TRUE(query.dosql().empty()) << name;
-        EXPECT_EQ(state.StressFactor, 1.0f) << name;
-        EXPECT_EQ(state.RateFactor, 1.0f) << name;
-        EXPECT_EQ(state.RotorBob, 4) << name;
-        EXPECT_TRUE(state.CustomRB) << name;
+        EXPECT_EQ(query.openedRotorBob().StressFactor, 1.0f) << name;
+        EXPECT_EQ(query.openedRotorBob().RateFactor, 1.0f) << name;
+        EXPECT_EQ(query.openedRotorBob().RotorBob, 4) << name;
+        EXPECT_TRUE(query.openedRotorBob().CustomRB) << name;
     }
 }
 
@@ -229,7 +235,7 @@ TEST(ResultQuery, OverlayUsesItsOwnRateFactorTheOpenStressFactorAndTheStoredOrde
     state.CurrentTestName = "open";
     ResultQuery query(fx.db(), state);
     query.dosql();
-    ASSERT_EQ(state.StressFactor, 8.012f);
+    ASSERT_EQ(query.openedRotorBob().StressFactor, 8.012f);
 
     state.OverlapTestName = "over";
     const ResultTable over = query.dosqloverlap();
@@ -248,11 +254,11 @@ TEST(ResultQuery, OverlayUsesItsOwnRateFactorTheOpenStressFactorAndTheStoredOrde
     EXPECT_EQ(custom[0][ResultRow::RotorBob], 2.5);
     EXPECT_EQ(custom[0][ResultRow::Fann], 300 / 5.11 / 8.012);
 
-    // The open test's rotor-bob state is untouched by either overlay.
-    EXPECT_EQ(state.RotorBob, 6);
-    EXPECT_FALSE(state.CustomRB);
-    EXPECT_EQ(state.StressFactor, 8.012f);
-    EXPECT_EQ(state.RateFactor, 0.1574f);
+    // The open test's rotor-bob is untouched by either overlay.
+    EXPECT_EQ(query.openedRotorBob().RotorBob, 6);
+    EXPECT_FALSE(query.openedRotorBob().CustomRB);
+    EXPECT_EQ(query.openedRotorBob().StressFactor, 8.012f);
+    EXPECT_EQ(query.openedRotorBob().RateFactor, 0.1574f);
 
     state.OverlapTestName = "missing";
     EXPECT_TRUE(query.dosqloverlap().empty());

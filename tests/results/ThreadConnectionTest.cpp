@@ -65,7 +65,8 @@ TEST_F(ThreadConnectionTest, WhenTheWorkersConnectionCannotOpenTheTestIsReadHere
     ResultGridModel grid;
     ResultQuery query(store.db(), state);
     EXPECT_EQ(grid.LoadResultGrid(query, work, QStringLiteral("Reading test")), 3);
-    EXPECT_EQ(state.RotorBob, 2) << "dosql's rotor-bob state reaches the program's state";
+    EXPECT_EQ(grid.loadedRotorBob().RotorBob, 2) << "dosql's rotor-bob reaches the grid";
+    EXPECT_EQ(state.RotorBob, 0) << "and not the instrument's set-up";
     EXPECT_EQ(work.labels, QStringList{QStringLiteral("Reading test")});
 }
 
@@ -73,15 +74,17 @@ TEST_F(ThreadConnectionTest, TheGridLoadOnAWorkerGivesWhatDosqlGivesHere)
 {
     ResultGridModel grid;
     ResultQuery query(store.db(), state);
-    state.RateFactor = 7.0f; // dosql resets it and sets the test's own
+    state.RateFactor = 7.0f; // the instrument's: the test is read with its own
     ASSERT_EQ(grid.LoadResultGrid(query, work, QStringLiteral("Reading test")), 3);
     ProgramState here;
     here.CurrentTestName = state.CurrentTestName;
-    const ResultTable expected = ResultQuery(store.db(), here).dosql();
+    ResultQuery hereQuery(store.db(), here);
+    const ResultTable expected = hereQuery.dosql();
     ASSERT_EQ(grid.results().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(grid.results()[i].v, expected[i].v);
-    EXPECT_EQ(RotorBobState::of(state).RateFactor, here.RateFactor);
-    EXPECT_EQ(state.RotorBob, here.RotorBob);
+    EXPECT_EQ(grid.loadedRotorBob().RateFactor, hereQuery.openedRotorBob().RateFactor);
+    EXPECT_EQ(grid.loadedRotorBob().RotorBob, hereQuery.openedRotorBob().RotorBob);
+    EXPECT_EQ(state.RateFactor, 7.0f);
     EXPECT_EQ(grid.derived().LastStep, 2);
 }
