@@ -2,6 +2,7 @@
 // or, asked for a command, runs it without windows.
 #include "app/CommandLineApp.h"
 #include "app/MainController.h"
+#include "app/ServiceTrace.h"
 #include "app/StartUp.h"
 #include "app/frmMain.h"
 #include "common/AppContext.h"
@@ -102,7 +103,10 @@ int main(int argc, char **argv)
     context.ports = &ports;
     ThreadedWork work;
     context.work = &work;
-    context.makePort = [] { return std::unique_ptr<SerialPort>(new QtSerialPort); };
+    // /debug or K7100_TRACE=FILE: every byte of the serial line goes to a trace file for the service engineer.
+    ServiceTrace trace;
+    trace.startIfAsked(state.DebugMode, qEnvironmentVariable("K7100_TRACE"), database, workDir);
+    context.makePort = trace.wrap([] { return std::unique_ptr<SerialPort>(new QtSerialPort); });
     context.workDir = workDir;
 
     frmMain mainWindow(context);
