@@ -81,8 +81,7 @@ QString clash(const QString &output, const QString &databaseLocation, const QStr
 {
     if (output.isEmpty())
         return {};
-    const QString absolute =
-        QDir(workDir.isEmpty() ? QDir::currentPath() : workDir).absoluteFilePath(output);
+    const QString absolute = QDir(workDir.isEmpty() ? QDir::currentPath() : workDir).absoluteFilePath(output);
     for (const Protected &p : protectedFiles(databaseLocation, workDir))
         if (sameFile(absolute, p.path))
             return p.what;

@@ -13,8 +13,7 @@ struct ProgramResult {
 };
 
 // Runs the program in workDir with no display at all (no X, no Wayland, no Qt platform chosen).
-inline ProgramResult k7100daq(const QStringList &arguments, const QString &workDir,
-                              const QStringList &environment = {})
+inline ProgramResult k7100daq(const QStringList &arguments, const QString &workDir, const QStringList &environment = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
