@@ -40,6 +40,8 @@ bool WindowsProgram::start(const QStringList &arguments)
         return false;
     }
     StartUp::initialiseState(state_, workDir_, StartUp::commandLineOf(arguments), &prompts_);
+    trace_.startIfAsked(state_.DebugMode, qEnvironmentVariable("K7100_TRACE"), database_, workDir_);
+    context_.makePort = trace_.wrap([] { return std::unique_ptr<SerialPort>(new QtSerialPort); });
     if (database_.wasCreated()) {
         try {
             ExampleSequence::create(database_.connection());

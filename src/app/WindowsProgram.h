@@ -9,6 +9,7 @@
 //   if (!program.start(arguments))
 //       return 1;
 //   return program.exec();
+#include "app/ServiceTrace.h"
 #include "common/AppContext.h"
 #include "common/ProgramState.h"
 #include "platform/PortMap.h"
@@ -59,6 +60,9 @@ private:
     QtPrompts prompts_;
     PortMap ports_;
     Database database_;
+    // /debug or K7100_TRACE=FILE: every byte of the serial line goes to a trace file for the service
+    // engineer. Outlives every port the windows make.
+    ServiceTrace trace_;
     ThreadedWork work_;
     AppContext context_;
     // Declared after what they use: the windows go first.

@@ -1,5 +1,7 @@
 #include "platform/QtSerialPort.h"
 
+#include "platform/LogCategories.h"
+
 #include <QDeadlineTimer>
 
 namespace {
@@ -61,11 +63,13 @@ bool QtSerialPort::open(const QString &device)
     if (!port_.open(QIODevice::ReadWrite)) {
         error_ = port_.errorString();
         port_.clearError();
+        qCInfo(lcLink).noquote() << "Cannot open" << device << "-" << error_;
         return false;
     }
     // Settings a pseudo-terminal refuses leave a harmless error behind; start clean.
     if (!isFatal(port_.error()))
         port_.clearError();
+    qCInfo(lcLink).noquote() << "Opened" << device << "at 19200,n,8,1";
     return true;
 }
 
@@ -82,6 +86,7 @@ void QtSerialPort::close()
         }
     }
     closeDriver();
+    qCInfo(lcLink).noquote() << "Closed" << port_.portName();
 }
 
 void QtSerialPort::closeDriver()
@@ -169,4 +174,5 @@ void QtSerialPort::fail(const QString &why)
     failed_ = true;
     error_ = why;
     closeDriver();
+    qCInfo(lcLink).noquote() << "Lost" << port_.portName() << "-" << why;
 }

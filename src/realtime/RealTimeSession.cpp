@@ -5,6 +5,7 @@
 #include "common/ProgramState.h"
 #include "link/SerialLink.h"
 #include "platform/Clock.h"
+#include "platform/LogCategories.h"
 #include "platform/Prompts.h"
 #include "realtime/ElapsedTime.h"
 #include "realtime/RealTimeProtocol.h"
@@ -194,6 +195,7 @@ void RealTimeSession::start()
     elapsed_ = ElapsedTime::text(0);
     timer_->start();
     running_ = true;
+    qCInfo(lcRun).noquote() << "Real-time test" << testName_ << "started on" << link_->device();
     emit displayChanged();
 }
 
@@ -248,6 +250,8 @@ void RealTimeSession::afterFlush(int state)
     if (noticeShown_)
         return;
     noticeShown_ = true;
+    qCInfo(lcRun).noquote() << "Real-time test" << testName_ << "-" << writer_->waiting()
+                            << "readings wait for the database:" << writer_->reason();
     // Not modal: the run must go on reading and storing while the operator reads it.
     context_.prompts->notify(QStringLiteral("The readings of the test %1 cannot be stored in the database at the "
                                             "moment: %2.\n\nThe test goes on. The readings wait in memory, in "
@@ -322,6 +326,8 @@ void RealTimeSession::finishRecording(bool tell)
     if (!writer_)
         return;
     const TestResultWriter::State state = writer_->finish(*context_.clock, FinalAttempts);
+    qCInfo(lcRun).noquote() << "Real-time test" << testName_ << "-" << writer_->written() << "readings stored,"
+                            << writer_->waiting() << "not stored";
     if (state == TestResultWriter::State::TestGone) {
         testGone();
         return;
@@ -345,6 +351,7 @@ void RealTimeSession::finishRecording(bool tell)
 
 void RealTimeSession::endRun(const QString &status)
 {
+    qCInfo(lcRun).noquote() << "Real-time test" << testName_ << "ended:" << status;
     timer_->stop();
     framer_.clear();
     link_->close();

@@ -1,6 +1,7 @@
 #include "realtime/TestResultWriter.h"
 
 #include "platform/Clock.h"
+#include "platform/LogCategories.h"
 #include "realtime/RecordedPoint.h"
 #include "store/Database.h"
 #include "store/DatabaseLocation.h"
@@ -30,9 +31,14 @@ bool TestResultWriter::ensureOpen()
         return false; // the reason of the last attempt stands
     QString error;
     if (connection_.open(path_, TickBusyTimeoutMs, Connection::Mode::ReadWrite, &error)) {
+        if (failedOpen_.isValid() || reasonKind_ == StoreError::Kind::Lost)
+            qCInfo(lcStore).noquote() << "Test" << testName_ << "- reconnected to" << DatabaseLocation::display(path_);
         failedOpen_.invalidate();
         return true;
     }
+    if (!failedOpen_.isValid())
+        qCInfo(lcStore).noquote() << "Test" << testName_ << "- cannot open" << DatabaseLocation::display(path_) << "-"
+                                  << DatabaseLocation::maskPasswords(error.trimmed());
     failedOpen_.start();
     reasonKind_ = DatabaseLocation::isServer(path_) ? StoreError::Kind::Lost : StoreError::Kind::Io;
     reason_ = StoreError::plainWords(reasonKind_) + QStringLiteral(" (") + error.trimmed() + QLatin1Char(')');
@@ -44,8 +50,11 @@ void TestResultWriter::failedWith(const QSqlError &error)
     reasonKind_ = StoreError::kindOf(error);
     reason_ = StoreError::describe(error);
     // A broken connection to a server does not come back by itself: a later flush opens a new one.
-    if (reasonKind_ == StoreError::Kind::Lost)
+    if (reasonKind_ == StoreError::Kind::Lost) {
+        qCInfo(lcStore).noquote() << "Test" << testName_ << "- lost" << DatabaseLocation::display(path_) << "-"
+                                  << DatabaseLocation::maskPasswords(reason_);
         connection_.close();
+    }
 }
 
 bool TestResultWriter::settleUnknownCommit(const QSqlDatabase &db)

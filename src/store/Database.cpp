@@ -1,5 +1,6 @@
 #include "store/Database.h"
 
+#include "platform/LogCategories.h"
 #include "store/DatabaseLocation.h"
 #include "store/SchemaCheck.h"
 #include "store/SqlDialect.h"
@@ -69,6 +70,41 @@ bool Database::open(const QString &path, QString *error, Access access)
     path_ = path;
     created_ = false;
     readOnly_ = false;
+    lost_ = false;
+    QString problem;
+    const bool opened = openLocation(&problem, access);
+    // display(): a password written in a server's address never reaches a log.
+    if (opened)
+        qCInfo(lcStore).noquote() << "Opened" << DatabaseLocation::display(path_)
+                                  << (access == Access::ReadOnly ? "to read"
+                                          : created_             ? "(new)"
+                                                                 : "");
+    else
+        qCInfo(lcStore).noquote() << "Cannot open" << DatabaseLocation::display(path_) << "-"
+                                  << DatabaseLocation::maskPasswords(problem);
+    if (!opened && error)
+        *error = problem;
+    return opened;
+}
+
+bool Database::reconnectIfLost(QString *error)
+{
+    QString problem;
+    const bool answers = connection_.reconnectIfLost(&problem);
+    if (!answers && !lost_)
+        qCInfo(lcStore).noquote() << "Lost" << DatabaseLocation::display(path_) << "-"
+                                  << DatabaseLocation::maskPasswords(problem);
+    else if (answers && lost_)
+        qCInfo(lcStore).noquote() << "Reconnected to" << DatabaseLocation::display(path_);
+    lost_ = !answers;
+    if (!answers && error)
+        *error = problem;
+    return answers;
+}
+
+bool Database::openLocation(QString *error, Access access)
+{
+    const QString &path = path_;
     if (DatabaseLocation::isServer(path))
         return openServer(error);
     if (access == Access::ReadOnly)

@@ -54,7 +54,7 @@ public:
 
     // A server connection that was lost (the server restarted) is made anew; the timer also does it every
     // CheckpointIntervalMs. True when the database answers.
-    bool reconnectIfLost(QString *error = nullptr) { return connection_.reconnectIfLost(error); }
+    bool reconnectIfLost(QString *error = nullptr);
 
     // Moves everything in the write-ahead log into the database file and empties the log. False (with the
     // reason) when another program's reading or writing kept it from finishing; it is done again later.
@@ -65,6 +65,7 @@ public:
     static QStringList schemaStatements();
 
 private:
+    bool openLocation(QString *error, Access access);
     bool openServer(QString *error);
     bool openReadOnly(QString *error);
     void checkpointIfChanged();
@@ -73,6 +74,7 @@ private:
     QString path_;
     bool created_ = false;
     bool readOnly_ = false;
+    bool lost_ = false; // the server stopped answering and has not answered again yet
     std::unique_ptr<QTimer> checkpointTimer_;
     qint64 walSizeSeen_ = 0;
     QDateTime walTimeSeen_;
