@@ -6,7 +6,10 @@
 #include "common/AppContext.h"
 #include "common/ProgramState.h"
 #include "platform/PortMap.h"
+#include "realtime/RunFactors.h"
 #include "results/MainChartController.h"
+#include "sequence/SequenceLibrary.h"
+#include "sequence/frmSetup.h"
 #include "store/Database.h"
 #include "tests/support/FakeSerialPort.h"
 #include "tests/support/Openpyxl.h"
@@ -15,6 +18,8 @@
 #include "tests/support/VirtualClock.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,6 +30,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 #include <array>
 #include <gtest/gtest.h>
@@ -447,4 +453,83 @@ TEST_F(MainControllerTest, ReportsPrintTheSampleTimeAsTheDialogsShowIt)
                           {book}, &error);
         EXPECT_EQ(out, QStringList{QStringLiteral("2024-05-06 07:08:09")}) << error.toStdString();
     }
+}
+
+// The rotor-bob fitted to the instrument is the setup screen's; a test opened in the main window is read
+// with its own and changes nothing the setup screen, the step dialogs or a run compute with.
+TEST_F(MainControllerTest, AStepEditedAfterOpeningATestOfAnotherRotorBobIsStoredAtTheSpeedTheTableShows)
+{
+    SequenceLibrary(db.connection()).create(QStringLiteral("Flow"), 2, {{1, 60, 120, 100, 10}});
+    addTest(5, QStringLiteral("R1-B1 mud"), 1, {{1, 30, 300, 150}});
+
+    window->cmdSetup_Click();
+    frmSetup *setup = controller->setupScreen();
+    ASSERT_TRUE(setup);
+    auto *rotorBob = setup->findChild<QComboBox *>("cmbRbselect");
+    const int r2b1 = rotorBob->findText(QStringLiteral("R2-B1"));
+    rotorBob->setCurrentIndex(r2b1);
+    emit rotorBob->activated(r2b1);
+    auto *steps = setup->findChild<QTableWidget *>("MSFlexGrid1");
+    ASSERT_EQ(steps->item(0, 4)->text(), QStringLiteral("542.18")); // 100 rpm x 1.7023 x 3.185
+    setup->findChild<QPushButton *>("cmdReturn")->click();
+
+    openThroughDialog(QStringLiteral("R1-B1 mud"));
+    ASSERT_EQ(controller->grid().rowCount(), 1);
+    // The open test shows its own shear rate: 300 rpm with R1-B1.
+    EXPECT_EQ(controller->grid().data(controller->grid().index(0, ResultRow::ShearRate)).toString(),
+              QStringLiteral("510.69"));
+
+    window->cmdSetup_Click();
+    EXPECT_EQ(rotorBob->currentText(), QStringLiteral("R2-B1"));
+    EXPECT_EQ(steps->item(0, 4)->text(), QStringLiteral("542.18"));
+    steps->setCurrentCell(0, 0);
+    // The operator types the shear rate the table shows; the dialog works out the speed from it.
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        ASSERT_EQ(dialog->objectName(), "frmAddEditStep");
+        auto *shearRate = dialog->findChild<QLineEdit *>("txtShearrate");
+        shearRate->setText(QStringLiteral("542.18"));
+        emit shearRate->editingFinished();
+        dialog->findChild<QPushButton *>("cmdOk")->click();
+    });
+    setup->findChild<QPushButton *>("cmdEditStep")->click();
+    const QList<SequenceStep> stored = SequenceLibrary(db.connection()).steps(1);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_NEAR(stored[0].speed, 100.0, 0.01);
+    EXPECT_EQ(steps->item(0, 3)->text(), QStringLiteral("100.00"));
+}
+
+TEST_F(MainControllerTest, TheRealTimeScreenComputesWithTheRotorBobSentNotWithTheOpenTests)
+{
+    SequenceLibrary(db.connection()).create(QStringLiteral("Flow"), 1, {{1, 60, 120, 300, 10}});
+    addTest(5, QStringLiteral("R1-B5 mud"), 5, {{1, 30, 300, 150}});
+
+    window->cmdSetup_Click();
+    frmSetup *setup = controller->setupScreen();
+    ASSERT_TRUE(setup);
+    ASSERT_EQ(setup->findChild<QComboBox *>("cmbRbselect")->currentText(), QStringLiteral("R1-B1"));
+    setup->findChild<QPushButton *>("cmdReturn")->click();
+
+    openThroughDialog(QStringLiteral("R1-B5 mud"));
+    ASSERT_EQ(controller->grid().rowCount(), 1);
+    EXPECT_EQ(controller->grid().data(controller->grid().index(0, ResultRow::ShearRate)).toString(),
+              QStringLiteral("255.09"));
+
+    // The sequence is sent with R1-B1 as the setup screen shows, and the run computes with R1-B1.
+    window->cmdSetup_Click();
+    EXPECT_EQ(setup->findChild<QComboBox *>("cmbRbselect")->currentText(), QStringLiteral("R1-B1"));
+    state.SequenceSent = true;
+    setup->findChild<QPushButton *>("cmdReturn")->click();
+    window->cmdRealTime_Click();
+    auto *screen = QApplication::topLevelWidgets().value(0);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmRealTime") && w->isVisible())
+            screen = w;
+    ASSERT_EQ(screen->objectName(), QStringLiteral("frmRealTime"));
+    auto *sequence = screen->findChild<QTableWidget *>("MSFlexGrid1");
+    ASSERT_EQ(sequence->rowCount(), 1);
+    EXPECT_EQ(sequence->item(0, 4)->text(), QStringLiteral("510.69")); // 300 rpm x 1.7023 with R1-B1
+    EXPECT_EQ(RunFactors::fromState(state).rateFactor, 1.0);
+    screen->close();
 }
