@@ -525,10 +525,11 @@ void frmMain::Form_Activate()
     ProgramState &s = *ctx_.state;
     if (!s.UnitsChanged)
         return;
+    // Taken before the reload: an activation delivered while the reload runs must not start another.
+    s.UnitsChanged = false;
     emit unitsChangedOnActivation();
     if (!s.CurrentTestName.isEmpty())
         s.NewTestMode = false;
-    s.UnitsChanged = false;
 }
 
 bool frmMain::confirmExit()

@@ -18,6 +18,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QVariant>
 #include <gtest/gtest.h>
@@ -134,4 +135,29 @@ TEST_F(LongTestTest, OpenChartOverlayAndExportRunAsLongWorkWithTheSameResults)
     ASSERT_TRUE(book.open(QIODevice::ReadOnly));
     EXPECT_TRUE(book.read(2) == "PK");
     EXPECT_TRUE(prompts.messageTexts().isEmpty()) << prompts.messageTexts().join("|").toStdString();
+}
+
+// Returning from the setup screen after a unit change: the window manager may deliver the activation again
+// while the reload runs beside the window; the open test is read once.
+TEST_F(LongTestTest, AUnitChangeReloadsTheOpenTestOnceWhateverActivationsArriveMeanwhile)
+{
+    DialogAnswers::openTest(QStringLiteral("Long A"));
+    window->cmdOpen_Click();
+    ASSERT_EQ(controller->grid().rowCount(), 20000);
+    shown.clear();
+
+    state.UnitSystem = UnitsSI;
+    state.UnitsChanged = true;
+    QSignalSpy loads(&controller->grid(), &QAbstractItemModel::modelReset);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::postEvent(window.get(), new QEvent(QEvent::WindowActivate));
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(window.get(), &activate);
+    QCoreApplication::sendPostedEvents(window.get(), QEvent::WindowActivate);
+
+    EXPECT_EQ(loads.count(), 1);
+    EXPECT_EQ(shown.count(QStringLiteral("Reading test \"Long A\"...")), 1) << shown.join('|').toStdString();
+    EXPECT_FALSE(state.UnitsChanged);
+    EXPECT_EQ(controller->grid().rowCount(), 20000);
+    EXPECT_EQ(controller->grid().unitSystem(), int(UnitsSI));
 }
