@@ -72,16 +72,12 @@ MainController::MainController(AppContext &context, frmMain &window)
     connect(&main_, &frmMain::caliCheckRequested, this, &MainController::caliCheck);
     // Every report is of the open test as the open command keeps it: its id, its grid rows, its conversion.
     // The reports run as long work on the grid's rows: each holds them until it is done.
-    connect(&main_, &frmMain::exportDetailRequested, this, [this] {
-        const auto rows = grid_.sharedResults();
-        reports_->exportDetail(openTestId(), *rows, grid_.derived());
-    });
+    connect(&main_, &frmMain::exportDetailRequested, this,
+            [this] { reports_->exportDetail(openTestId(), grid_.sharedResults(), grid_.derived()); });
     connect(&main_, &frmMain::exportBriefRequested, this,
             [this] { reports_->exportBrief(openTestId(), openCommand_->conversion()); });
-    connect(&main_, &frmMain::textReportRequested, this, [this] {
-        const auto rows = grid_.sharedResults();
-        reports_->writeTextReport(openTestId(), *rows);
-    });
+    connect(&main_, &frmMain::textReportRequested, this,
+            [this] { reports_->writeTextReport(openTestId(), grid_.sharedResults()); });
     connect(&main_, &frmMain::overlapRequested, this, &MainController::overlap);
     connect(&main_, &frmMain::rheologyRequested, this, &MainController::rheology);
     connect(&main_, &frmMain::pdfReportRequested, this, &MainController::pdfReport);

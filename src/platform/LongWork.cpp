@@ -6,9 +6,29 @@ LongWork &LongWork::orImmediate(LongWork *work)
     return work ? *work : immediate;
 }
 
-bool ImmediateWork::run(const QString &, Stop, const std::function<void(WorkProgress &)> &work)
+QString LongWork::Outcome::failureText() const
+{
+    if (!failure)
+        return {};
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("an unknown error");
+    }
+}
+
+void ImmediateWork::start(const QString &, Stop, Work work, Done done)
 {
     WorkProgress progress;
-    work(progress);
-    return !progress.stopRequested();
+    Outcome outcome;
+    try {
+        work(progress);
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    outcome.finished = !progress.stopRequested();
+    if (done)
+        done(outcome);
 }

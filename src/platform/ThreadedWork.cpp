@@ -3,23 +3,42 @@
 #include "platform/WorkProgressWindow.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 
-#include <atomic>
-#include <exception>
-#include <memory>
+struct ThreadedWork::Job {
+    QString label;
+    Stop stop = Stop::NotOffered;
+    Work work;
+    Done done;
+    WorkProgress progress;
+    std::exception_ptr failure;
+    std::unique_ptr<QThread> thread;
+};
 
 ThreadedWork::ThreadedWork(QObject *parent) : QObject(parent)
 {
     linger_ = new QTimer(this);
     linger_->setSingleShot(true);
     connect(linger_, &QTimer::timeout, this, &ThreadedWork::closeWindow);
+    showTimer_ = new QTimer(this);
+    showTimer_->setSingleShot(true);
+    connect(showTimer_, &QTimer::timeout, this, &ThreadedWork::showWindow);
+    poll_ = new QTimer(this);
+    poll_->setInterval(100);
+    connect(poll_, &QTimer::timeout, this, [this] {
+        if (window_)
+            window_->updateProgress();
+    });
 }
 
 ThreadedWork::~ThreadedWork()
 {
+    waiting_.clear();
+    if (running_ && running_->thread) {
+        running_->progress.requestStop();
+        running_->thread->wait();
+    }
     delete window_;
 }
 
@@ -32,69 +51,82 @@ void ThreadedWork::closeWindow()
     window_ = nullptr;
 }
 
-bool ThreadedWork::run(const QString &label, Stop stop, const std::function<void(WorkProgress &)> &work)
+void ThreadedWork::start(const QString &label, Stop stop, Work work, Done done)
 {
-    // Work started while other work is waited for (from a timer, say) runs at once: one worker at a time.
-    if (busy_)
-        return ImmediateWork().run(label, stop, work);
-    busy_ = true;
-    struct Idle {
-        bool &busy;
-        ~Idle() { busy = false; }
-    } idle{busy_};
+    auto job = std::make_unique<Job>();
+    job->label = label;
+    job->stop = stop;
+    job->work = std::move(work);
+    job->done = std::move(done);
+    if (running_) {
+        waiting_.push_back(std::move(job));
+        return;
+    }
+    launch(std::move(job));
+}
 
-    WorkProgress progress;
-    std::exception_ptr failure;
-    std::atomic<bool> finished{false};
-    QEventLoop loop;
-    std::unique_ptr<QThread> thread(QThread::create([&] {
+void ThreadedWork::launch(std::unique_ptr<Job> job)
+{
+    running_ = std::move(job);
+    Job *j = running_.get();
+    j->thread.reset(QThread::create([j] {
         try {
-            work(progress);
+            j->work(j->progress);
         } catch (...) {
-            failure = std::current_exception();
+            j->failure = std::current_exception();
         }
-        finished.store(true);
-        // Posted after `finished` is set: a loop that saw it unset is still woken by this.
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     }));
-    thread->setObjectName(QStringLiteral("k7100-work"));
-    thread->start();
+    j->thread->setObjectName(QStringLiteral("k7100-work"));
+    // Delivered on this object's (the windows') thread once the work has returned.
+    connect(j->thread.get(), &QThread::finished, this, &ThreadedWork::finished, Qt::QueuedConnection);
+    j->thread->start();
 
     if (window_) {
         // The window of the part before is still up: this part takes it over.
         linger_->stop();
-        window_->follow(label, stop == Stop::Offered, &progress);
-        emit progressShown(label);
+        window_->follow(j->label, j->stop == Stop::Offered, &j->progress);
+        poll_->start();
+        emit progressShown(j->label);
     } else {
-        QTimer wait;
-        wait.setSingleShot(true);
-        connect(&wait, &QTimer::timeout, &loop, &QEventLoop::quit);
-        wait.start(showDelayMs_);
-        while (!finished.load() && wait.isActive())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        if (!finished.load()) {
-            window_ = new WorkProgressWindow(QApplication::activeWindow());
-            window_->follow(label, stop == Stop::Offered, &progress);
-            window_->show();
-            emit progressShown(label);
-        }
+        showTimer_->start(showDelayMs_);
     }
-    if (!finished.load()) {
-        window_->follow(label, stop == Stop::Offered, &progress);
-        QTimer poll;
-        poll.setInterval(100);
-        connect(&poll, &QTimer::timeout, window_, &WorkProgressWindow::updateProgress);
-        poll.start();
-        while (!finished.load())
-            loop.exec();
-    }
-    thread->wait();
+}
+
+void ThreadedWork::showWindow()
+{
+    if (!running_)
+        return;
+    window_ = new WorkProgressWindow(QApplication::activeWindow());
+    window_->follow(running_->label, running_->stop == Stop::Offered, &running_->progress);
+    window_->show();
+    poll_->start();
+    emit progressShown(running_->label);
+}
+
+void ThreadedWork::finished()
+{
+    if (!running_)
+        return;
+    std::unique_ptr<Job> job = std::move(running_);
+    job->thread->wait();
+    showTimer_->stop();
+    poll_->stop();
     if (window_) {
         // The window no longer follows this work's progress, which ends here.
-        window_->follow(label, false, nullptr);
+        window_->follow(job->label, false, nullptr);
         linger_->start(lingerMs_);
     }
-    if (failure)
-        std::rethrow_exception(failure);
-    return !progress.stopRequested();
+    Outcome outcome;
+    outcome.finished = !job->progress.stopRequested();
+    outcome.failure = job->failure;
+    // The handler may start the next part (it then takes the window over) before anything that waits.
+    if (job->done)
+        job->done(outcome);
+    if (!running_ && !waiting_.empty()) {
+        std::unique_ptr<Job> next = std::move(waiting_.front());
+        waiting_.pop_front();
+        launch(std::move(next));
+    }
+    if (!running_)
+        emit idle();
 }

@@ -56,6 +56,11 @@ std::optional<WorkbookModel> ReportCommands::briefWorkbook(int openTestId, const
 
 void ReportCommands::exportDetail(int openTestId, const ResultTable &rows, const DerivedValues &derived)
 {
+    exportDetail(openTestId, std::make_shared<const ResultTable>(rows), derived);
+}
+
+void ReportCommands::exportDetail(int openTestId, std::shared_ptr<const ResultTable> rows, const DerivedValues &derived)
+{
     const auto info = openTestInfo(ctx_, openTestId);
     if (!info)
         return;
@@ -64,10 +69,12 @@ void ReportCommands::exportDetail(int openTestId, const ResultTable &rows, const
     if (path.isEmpty())
         return;
     const bool si = ctx_.state->isSI();
-    const DerivedValues ownDerived = derived; // the worker's own copy, whatever the grid does meanwhile
-    WorkbookExport::writeAndOpen(
-        *ctx_.prompts, LongWork::orImmediate(ctx_.work), QStringLiteral("Writing the detailed workbook..."), path,
-        [&](WorkProgress &progress) { return ReportFiles::detailWorkbook(*info, rows, si, ownDerived, &progress); });
+    // The worker's own copies, whatever the grid does meanwhile.
+    WorkbookExport::writeAndOpen(*ctx_.prompts, LongWork::orImmediate(ctx_.work),
+                                 QStringLiteral("Writing the detailed workbook..."), path,
+                                 [info = *info, rows, si, derived](WorkProgress &progress) {
+                                     return ReportFiles::detailWorkbook(info, *rows, si, derived, &progress);
+                                 });
 }
 
 void ReportCommands::exportBrief(int openTestId, const ResultConversion &conversion)
@@ -81,12 +88,13 @@ void ReportCommands::exportBrief(int openTestId, const ResultConversion &convers
         return;
     // The rotor-bob state may have been changed on the setup or naming screens since the test was
     // opened; the report converts as the open test's grid and detailed export did.
-    ProgramState own = *ctx_.state;
+    const ProgramState snapshot = *ctx_.state;
     const QSqlDatabase db = ctx_.database->connection();
     QThread *home = QThread::currentThread();
     WorkbookExport::writeAndOpen(
         *ctx_.prompts, LongWork::orImmediate(ctx_.work), QStringLiteral("Writing the brief workbook..."), path,
-        [&](WorkProgress &progress) {
+        [info = *info, snapshot, db, home, openTestId, conversion](WorkProgress &progress) {
+            ProgramState own = snapshot;
             const ThreadConnection connection(db, home);
             if (!connection.isOpen())
                 throw std::runtime_error(connection.error().toStdString());
@@ -97,11 +105,16 @@ void ReportCommands::exportBrief(int openTestId, const ResultConversion &convers
             if (!query.lastError().isEmpty())
                 throw std::runtime_error(
                     ResultQuery::readFailedText(own.CurrentTestName, query.lastError()).toStdString());
-            return BriefReport::build(*info, rows, conversion.si);
+            return BriefReport::build(info, rows, conversion.si);
         });
 }
 
 void ReportCommands::writeTextReport(int openTestId, const ResultTable &rows)
+{
+    writeTextReport(openTestId, std::make_shared<const ResultTable>(rows));
+}
+
+void ReportCommands::writeTextReport(int openTestId, std::shared_ptr<const ResultTable> rows)
 {
     const auto info = openTestInfo(ctx_, openTestId);
     if (!info)
@@ -123,23 +136,27 @@ void ReportCommands::writeTextReport(int openTestId, const ResultTable &rows)
     lastReportPath_ = path;
 
     const bool si = ctx_.state->isSI();
-    QString failure;
-    LongWork::orImmediate(ctx_.work).run(QStringLiteral("Writing the report..."), LongWork::Stop::Offered,
-                                         [&](WorkProgress &progress) {
-                                             const QByteArray bytes = TextReport::build(*info, rows, si, &progress);
-                                             if (progress.stopRequested())
-                                                 return; // stopped: the file is not touched
-                                             // Written beside the target and renamed at the end: a failure keeps an earlier file intact.
-                                             QSaveFile file(path);
-                                             if (!file.open(QIODevice::WriteOnly)) {
-                                                 failure = file.errorString();
-                                                 return;
-                                             }
-                                             if (file.write(bytes) != bytes.size() || !file.commit()) {
-                                                 failure = file.errorString();
-                                                 file.cancelWriting();
-                                             }
-                                         });
-    if (!failure.isEmpty())
-        fail(failure);
+    auto failure = std::make_shared<QString>();
+    LongWork::orImmediate(ctx_.work).start(
+        QStringLiteral("Writing the report..."), LongWork::Stop::Offered,
+        [info = *info, rows, si, path, failure](WorkProgress &progress) {
+            const QByteArray bytes = TextReport::build(info, *rows, si, &progress);
+            if (progress.stopRequested())
+                return; // stopped: the file is not touched
+            // Written beside the target and renamed at the end: a failure keeps an earlier file intact.
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly)) {
+                *failure = file.errorString();
+                return;
+            }
+            if (file.write(bytes) != bytes.size() || !file.commit()) {
+                *failure = file.errorString();
+                file.cancelWriting();
+            }
+        },
+        [&prompts, failure](const LongWork::Outcome &outcome) {
+            const QString reason = failure->isEmpty() ? outcome.failureText() : *failure;
+            if (!reason.isEmpty())
+                prompts.message(reason, WorkbookExport::messageTitle(), MsgButtons::Ok, MsgIcon::None);
+        });
 }

@@ -10,6 +10,7 @@
 #include <cstddef> // ResultRow.h uses size_t without including it
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 struct AppContext;
@@ -22,12 +23,15 @@ public:
 
     // cmdExport. rows and derived: what the last grid load left for the open test (its result rows in
     // the current unit system and the PV/YP and gel tables); openTestId: the TestId opened last.
+    // The report runs as long work: it holds the rows it was given until it is done.
+    void exportDetail(int openTestId, std::shared_ptr<const ResultTable> rows, const DerivedValues &derived);
     void exportDetail(int openTestId, const ResultTable &rows, const DerivedValues &derived);
 
     // cmdBrief. Reads the open test's rows afresh by its id, with the conversion its grid was loaded with.
     void exportBrief(int openTestId, const ResultConversion &conversion);
 
     // menureport. rows: the open test's result rows as the last grid load left them.
+    void writeTextReport(int openTestId, std::shared_ptr<const ResultTable> rows);
     void writeTextReport(int openTestId, const ResultTable &rows);
 
     // What the two spreadsheet commands would write; nullopt when there is nothing to report.

@@ -42,32 +42,43 @@ QString WorkbookExport::askPath(Prompts &prompts, const QString &testName, const
     return path;
 }
 
-bool WorkbookExport::writeAndOpen(Prompts &prompts, LongWork &work, const QString &label, const QString &path,
-                                  const std::function<WorkbookModel(WorkProgress &)> &build)
+void WorkbookExport::writeAndOpen(Prompts &prompts, LongWork &work, const QString &label, const QString &path,
+                                  std::function<WorkbookModel(WorkProgress &)> build,
+                                  std::function<void(bool written)> finished)
 {
-    bool written = false;
-    QString reason;
-    bool finished = false;
-    try {
-        finished = work.run(label, LongWork::Stop::Offered, [&](WorkProgress &progress) {
+    struct Result {
+        bool written = false;
+        QString reason;
+    };
+    auto result = std::make_shared<Result>();
+    work.start(
+        label, LongWork::Stop::Offered,
+        [result, path, build = std::move(build)](WorkProgress &progress) {
             const WorkbookModel book = build(progress);
             if (!progress.stopRequested())
-                written = XlsxWriter::write(book, path, &reason, &progress);
+                result->written = XlsxWriter::write(book, path, &result->reason, &progress);
+        },
+        [&prompts, result, path, finished = std::move(finished)](const LongWork::Outcome &outcome) {
+            bool ended = outcome.finished;
+            if (outcome.failure) {
+                // The data could not be read: said like any other failure to write the workbook.
+                ended = true;
+                result->reason = outcome.failureText();
+            }
+            auto tell = [&finished](bool written) {
+                if (finished)
+                    finished(written);
+            };
+            // A stop that came too late to keep the file from being finished still gets the finished file.
+            if (!ended && !result->written)
+                return tell(false); // stopped by the user: nothing was written, nothing to say
+            if (!result->written) {
+                prompts.message(QStringLiteral("The workbook could not be saved as \"%1\".\n%2")
+                                    .arg(QDir::toNativeSeparators(path), result->reason),
+                                messageTitle(), MsgButtons::Ok, MsgIcon::Exclamation);
+                return tell(false);
+            }
+            prompts.openWithDesktop(path);
+            tell(true);
         });
-    } catch (const std::exception &e) {
-        // The data could not be read: said like any other failure to write the workbook.
-        finished = true;
-        reason = QString::fromLocal8Bit(e.what());
-    }
-    // A stop that came too late to keep the file from being finished still gets the finished file.
-    if (!finished && !written)
-        return false; // stopped by the user: nothing was written, nothing to say
-    if (!written) {
-        prompts.message(QStringLiteral("The workbook could not be saved as \"%1\".\n%2")
-                            .arg(QDir::toNativeSeparators(path), reason),
-                        messageTitle(), MsgButtons::Ok, MsgIcon::Exclamation);
-        return false;
-    }
-    prompts.openWithDesktop(path);
-    return true;
 }

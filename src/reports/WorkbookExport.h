@@ -25,10 +25,11 @@ public:
 
     // Builds the workbook with `build` and writes it to path, both as long work that the user may stop,
     // then opens it. A stopped export leaves no file behind and any earlier file under the name as it
-    // was; a failed one (build may throw when its data cannot be read) is reported. Returns true when the
-    // workbook was written.
-    static bool writeAndOpen(Prompts &prompts, LongWork &work, const QString &label, const QString &path,
-                             const std::function<WorkbookModel(WorkProgress &)> &build);
+    // was; a failed one (build may throw when its data cannot be read) is reported. `build` runs on the
+    // worker and must hold what it reads; `finished(written)` is told at the end.
+    static void writeAndOpen(Prompts &prompts, LongWork &work, const QString &label, const QString &path,
+                             std::function<WorkbookModel(WorkProgress &)> build,
+                             std::function<void(bool written)> finished = {});
 
     // "<test name>.xlsx" in workDir, with characters no file name may hold replaced by "_".
     static QString proposedPath(const QString &testName, const QString &workDir);

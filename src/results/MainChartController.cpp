@@ -177,17 +177,25 @@ void MainChartController::drawOpenTest(int type)
     const bool si = ctx_.state && ctx_.state->isSI();
     reset();
     const std::shared_ptr<const ResultTable> rows = openRows_ ? openRows_() : nullptr;
-    QList<QPointF> points;
-    if (rows && !rows->empty()) {
-        // Sorting a long test takes a moment: done as long work on the shared rows.
-        LongWork::orImmediate(ctx_.work).run(QStringLiteral("Drawing the chart..."), LongWork::Stop::NotOffered,
-                                             [&](WorkProgress &) { points = ChartPlotPoints::plotted(type, *rows); });
+    const quint64 serial = ++drawSerial_;
+    auto points = std::make_shared<QList<QPointF>>();
+    auto draw = [this, serial, type, si, points](const LongWork::Outcome &) {
+        if (serial != drawSerial_)
+            return; // a later drawing replaced this one
+        builder_.drawPlotted(type, std::move(*points), si);
+        // The test's name stays under the title in every chart type, so a printed chart says what it shows.
+        model_.setSubtitle(ctx_.state ? ctx_.state->CurrentTestName : QString());
+        applyModelCurves();
+        showScaleButtons();
+    };
+    if (!rows || rows->empty()) {
+        draw({});
+        return;
     }
-    builder_.drawPlotted(type, std::move(points), si);
-    // The test's name stays under the title in every chart type, so a printed chart says what it shows.
-    model_.setSubtitle(ctx_.state ? ctx_.state->CurrentTestName : QString());
-    applyModelCurves();
-    showScaleButtons();
+    // Sorting a long test takes a moment: done as long work on the shared rows.
+    LongWork::orImmediate(ctx_.work).start(
+        QStringLiteral("Drawing the chart..."), LongWork::Stop::NotOffered,
+        [rows, type, points](WorkProgress &) { *points = ChartPlotPoints::plotted(type, *rows); }, draw);
 }
 
 void MainChartController::resetChart()
@@ -272,11 +280,14 @@ bool MainChartController::printChart()
     return view_->print(*ctx_.prompts);
 }
 
-OverlayCommand::Outcome MainChartController::overlap()
+void MainChartController::overlap(const std::function<void(OverlayCommand::Outcome)> &finished)
 {
-    if (!ctx_.state || !ctx_.prompts)
-        return OverlayCommand::Outcome::NoOpenTest;
-    return OverlayCommand(*ctx_.state, *ctx_.prompts, builder_, hooks_, ctx_.work).run();
+    if (!ctx_.state || !ctx_.prompts) {
+        if (finished)
+            finished(OverlayCommand::Outcome::NoOpenTest);
+        return;
+    }
+    OverlayCommand(*ctx_.state, *ctx_.prompts, builder_, hooks_, ctx_.work).run(finished);
 }
 
 void MainChartController::applyPlottingMethod()

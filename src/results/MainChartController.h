@@ -92,7 +92,7 @@ public:
     // cancelled or failed (the failure is reported).
     bool printChart();
     // cmdOverlap.
-    OverlayCommand::Outcome overlap();
+    void overlap(const std::function<void(OverlayCommand::Outcome)> &finished = {});
     // The setup screen's charting type: applies ProgramState::PlottingMethod (0..3) to the chart at once.
     void applyPlottingMethod();
 
@@ -113,4 +113,5 @@ private:
     std::function<ResultConversion()> openConversion_;
     std::function<RheologyModels()> rheology_;
     bool curvesShown_ = false;
+    quint64 drawSerial_ = 0; // the latest drawing of the open test; an older one finishing is dropped
 };

@@ -13,47 +13,57 @@ OverlayCommand::OverlayCommand(ProgramState &state, Prompts &prompts, ResultChar
     : state_(state), prompts_(prompts), builder_(builder), hooks_(std::move(hooks)), work_(work)
 {}
 
-OverlayCommand::Outcome OverlayCommand::run()
+void OverlayCommand::run(const std::function<void(Outcome)> &finished)
 {
+    auto tell = [finished](Outcome outcome) {
+        if (finished)
+            finished(outcome);
+    };
     if (state_.CurrentTestName.isEmpty()) {
         prompts_.message(QStringLiteral("No opened test to overlap onto.  You must open a test first."),
                          QStringLiteral("Operation Error"), MsgButtons::Ok);
-        return Outcome::NoOpenTest;
+        return tell(Outcome::NoOpenTest);
     }
     // A cancelled dialog leaves the name alone; clearing it first keeps a cancel from drawing the test
     // overlaid last time once more.
     state_.OverlapTestName.clear();
     if (!hooks_.chooseTest || !hooks_.chooseTest())
-        return Outcome::Cancelled;
+        return tell(Outcome::Cancelled);
     if (state_.OverlapTestName.isEmpty() || state_.OverlapTestName == state_.CurrentTestName)
-        return Outcome::Refused;
+        return tell(Outcome::Refused);
     if (!builder_.isDrawn())
-        return Outcome::Refused;
+        return tell(Outcome::Refused);
 
-    // Reading and sorting a long test takes a while: done as long work, with copies of what it needs.
-    QList<QPointF> points;
+    // Reading and sorting a long test takes a while: done as long work, with copies of what it needs. The
+    // command object may be gone when it ends: the handler holds what it uses.
+    auto points = std::make_shared<QList<QPointF>>();
     const int type = builder_.chartType();
     const int capacity = builder_.pointCount();
-    ProgramState snapshot = state_;
-    try {
-        LongWork::orImmediate(work_).run(QStringLiteral("Overlaying test \"%1\"...").arg(state_.OverlapTestName),
-                                         LongWork::Stop::NotOffered, [&](WorkProgress &progress) {
-                                             const ResultTable rows = hooks_.overlapRows
-                                                 ? hooks_.overlapRows(snapshot, progress)
-                                                 : ResultTable();
-                                             points = ResultChartBuilder::overlayPoints(type, rows, capacity);
-                                         });
-    } catch (const std::exception &e) {
-        prompts_.message(QStringLiteral("The test \"%1\" could not be read, so it is not overlaid.\n%2")
-                             .arg(state_.OverlapTestName, QString::fromLocal8Bit(e.what())),
-                         QStringLiteral("Database Error"), MsgButtons::Ok, MsgIcon::Critical);
-        return Outcome::Refused;
-    }
-    const ResultChartBuilder::Overlay overlay = builder_.addOverlayPoints(std::move(points));
-    if (overlay.overCapacity)
-        prompts_.message(ChartTypes::overCapacityMessage(builder_.chartType()), QString(), MsgButtons::Ok);
-    ChartModel &model = builder_.model();
-    model.setSeriesLabel(0, state_.CurrentTestName);
-    model.setSeriesLabel(overlay.series, state_.OverlapTestName);
-    return Outcome::Drawn;
+    const ProgramState snapshot = state_;
+    const QString openName = state_.CurrentTestName;
+    const QString overlaidName = state_.OverlapTestName;
+    ResultChartBuilder &builder = builder_;
+    Prompts &prompts = prompts_;
+    LongWork::orImmediate(work_).start(
+        QStringLiteral("Overlaying test \"%1\"...").arg(overlaidName), LongWork::Stop::NotOffered,
+        [points, type, capacity, snapshot, read = hooks_.overlapRows](WorkProgress &progress) {
+            ProgramState own = snapshot;
+            const ResultTable rows = read ? read(own, progress) : ResultTable();
+            *points = ResultChartBuilder::overlayPoints(type, rows, capacity);
+        },
+        [points, openName, overlaidName, &builder, &prompts, tell](const LongWork::Outcome &outcome) {
+            if (outcome.failure) {
+                prompts.message(QStringLiteral("The test \"%1\" could not be read, so it is not overlaid.\n%2")
+                                    .arg(overlaidName, outcome.failureText()),
+                                QStringLiteral("Database Error"), MsgButtons::Ok, MsgIcon::Critical);
+                return tell(Outcome::Refused);
+            }
+            const ResultChartBuilder::Overlay overlay = builder.addOverlayPoints(std::move(*points));
+            if (overlay.overCapacity)
+                prompts.message(ChartTypes::overCapacityMessage(builder.chartType()), QString(), MsgButtons::Ok);
+            ChartModel &model = builder.model();
+            model.setSeriesLabel(0, openName);
+            model.setSeriesLabel(overlay.series, overlaidName);
+            tell(Outcome::Drawn);
+        });
 }

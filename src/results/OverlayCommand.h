@@ -37,7 +37,9 @@ public:
     OverlayCommand(ProgramState &state, Prompts &prompts, ResultChartBuilder &builder, Hooks hooks,
                    LongWork *work = nullptr);
 
-    Outcome run();
+    // Runs the command; `finished` is told the outcome once it is known (after the long work, for Drawn and
+    // a test that could not be read).
+    void run(const std::function<void(Outcome)> &finished = {});
 
 private:
     ProgramState &state_;

@@ -72,35 +72,59 @@ void ResultGridModel::SetGridHeader(int unitSystem)
 
 int ResultGridModel::LoadResultGrid(ResultQuery &query)
 {
-    return LoadResultGrid(query, LongWork::orImmediate(nullptr), QString());
+    int rows = 0;
+    LoadResultGrid(query, LongWork::orImmediate(nullptr), QString(), [&rows](int n) { rows = n; });
+    return rows;
 }
 
-int ResultGridModel::LoadResultGrid(ResultQuery &query, LongWork &work, const QString &label)
+void ResultGridModel::LoadResultGrid(ResultQuery &query, LongWork &work, const QString &label,
+                                     std::function<void(int rows)> loaded)
 {
     // The worker reads with a copy of the state; the rotor-bob it found is the test's, kept here.
-    const ProgramState start = query.state();
-    ProgramState own = start;
-    RotorBobState found = RotorBobState::of(start);
-    ResultConversion conversion = ResultConversion::fromState(start);
-    std::shared_ptr<ResultTable> rows;
-    DerivedValues derived;
-    QString readError;
-    ThreadConnection::read(work, label, query.database(), [&](const QSqlDatabase &db, WorkProgress &progress) {
-        own = start;
-        ResultQuery reader(db, own);
-        reader.setProgress(&progress);
-        rows = std::make_shared<ResultTable>(reader.dosql());
-        found = reader.openedRotorBob();
-        conversion = reader.openedConversion();
-        readError = reader.lastError();
-        derived = DerivedValues::fromResults(*rows, own.UnitSystem);
-    });
-    // A read error is told here, on the windows' thread; the reader gave no rows then, never part of them.
-    query.tellReadError(start.CurrentTestName, readError);
-    loadedRotorBob_ = found;
-    loadedConversion_ = conversion;
-    setResults(std::move(rows), std::move(derived));
-    return rowCount();
+    struct Read {
+        ProgramState start;
+        RotorBobState found;
+        ResultConversion conversion;
+        std::shared_ptr<ResultTable> rows;
+        DerivedValues derived;
+        QString readError;
+    };
+    auto read = std::make_shared<Read>();
+    read->start = query.state();
+    read->found = RotorBobState::of(read->start);
+    read->conversion = ResultConversion::fromState(read->start);
+    const quint64 serial = ++loadSerial_;
+    ResultQuery *home = &query;
+    ThreadConnection::read(
+        work, label, query.database(),
+        [read](const QSqlDatabase &db, WorkProgress &progress) {
+            ProgramState own = read->start;
+            ResultQuery reader(db, own);
+            reader.setProgress(&progress);
+            read->rows = std::make_shared<ResultTable>(reader.dosql());
+            read->found = reader.openedRotorBob();
+            read->conversion = reader.openedConversion();
+            read->readError = reader.lastError();
+            read->derived = DerivedValues::fromResults(*read->rows, own.UnitSystem);
+        },
+        [this, read, serial, home, loaded = std::move(loaded)](const LongWork::Outcome &outcome) {
+            if (serial != loadSerial_)
+                return; // a later load replaced this one
+            QString error = read->readError;
+            if (outcome.failure && error.isEmpty()) {
+                error = outcome.failureText();
+                read->rows.reset();
+                read->derived = DerivedValues();
+            }
+            // A read error is told here, on the windows' thread; the reader gave no rows then, never part
+            // of them.
+            home->tellReadError(read->start.CurrentTestName, error);
+            loadedRotorBob_ = read->found;
+            loadedConversion_ = read->conversion;
+            setResults(std::move(read->rows), std::move(read->derived));
+            if (loaded)
+                loaded(rowCount());
+        });
 }
 
 void ResultGridModel::setResults(ResultTable rows, int unitSystem)

@@ -8,6 +8,7 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class LongWork;
@@ -36,8 +37,10 @@ public:
     // LoadResultGrid: runs dosql for the open test, shows its rows and derives PV/YP and gels.
     // Returns the number of rows. The reading and deriving run as long work (labelled `label`) on a
     // connection of the worker's own; the rotor-bob dosql read the test with is kept (loadedConversion()).
+    // The first reads at once; the second starts the reading as long work and calls `loaded` with the row
+    // count once the grid shows the rows (a load started later replaces one still running).
     int LoadResultGrid(ResultQuery &query);
-    int LoadResultGrid(ResultQuery &query, LongWork &work, const QString &label);
+    void LoadResultGrid(ResultQuery &query, LongWork &work, const QString &label, std::function<void(int rows)> loaded);
     // Shows given rows and derives their values (rows read by other means, tests).
     void setResults(ResultTable rows, int unitSystem);
     // Shows rows whose values were derived already.
@@ -64,5 +67,6 @@ private:
     QStringList header_;
     int unitSystem_ = 1;
     RotorBobState loadedRotorBob_;
+    quint64 loadSerial_ = 0;
     ResultConversion loadedConversion_;
 };

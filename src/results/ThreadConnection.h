@@ -9,6 +9,8 @@
 #include <QString>
 #include <QThread>
 
+#include <memory>
+
 class ThreadConnection {
 public:
     // `home`: the thread `db` belongs to (the user-interface thread).
@@ -22,11 +24,12 @@ public:
     // Why the connection could not be opened ("" when it is open).
     QString error() const;
 
-    // Runs read(connection, progress) as long work on a connection of the worker's own. Should that
-    // connection not open, the reading is done once more on the calling thread with db itself, as it was
-    // done before there were workers, so a test never shows up empty for that reason.
+    // Runs read(connection, progress) as long work on a connection of the worker's own, then
+    // done(outcome) on the calling thread. Should that connection not open, the reading is done once more
+    // on the calling thread with db itself, as it was done before there were workers, so a test never
+    // shows up empty for that reason. `read` is kept until done has run: what it fills must be shared.
     template <typename Read>
-    static void read(LongWork &work, const QString &label, const QSqlDatabase &db, const Read &read);
+    static void read(LongWork &work, const QString &label, const QSqlDatabase &db, Read read, LongWork::Done done);
 
 private:
     QSqlDatabase db_;
@@ -34,18 +37,31 @@ private:
 };
 
 template <typename Read>
-void ThreadConnection::read(LongWork &work, const QString &label, const QSqlDatabase &db, const Read &read)
+void ThreadConnection::read(LongWork &work, const QString &label, const QSqlDatabase &db, Read read,
+                            LongWork::Done done)
 {
     QThread *home = QThread::currentThread();
-    bool opened = true;
-    work.run(label, LongWork::Stop::NotOffered, [&](WorkProgress &progress) {
-        const ThreadConnection connection(db, home);
-        opened = connection.isOpen();
-        if (opened)
-            read(connection.connection(), progress);
-    });
-    if (!opened) {
-        WorkProgress here;
-        read(db, here);
-    }
+    auto opened = std::make_shared<bool>(true);
+    auto reader = std::make_shared<Read>(std::move(read));
+    work.start(
+        label, LongWork::Stop::NotOffered,
+        [db, home, opened, reader](WorkProgress &progress) {
+            const ThreadConnection connection(db, home);
+            *opened = connection.isOpen();
+            if (*opened)
+                (*reader)(connection.connection(), progress);
+        },
+        [db, opened, reader, done = std::move(done)](const LongWork::Outcome &outcome) {
+            LongWork::Outcome result = outcome;
+            if (!*opened && !outcome.failure) {
+                WorkProgress here;
+                try {
+                    (*reader)(db, here);
+                } catch (...) {
+                    result.failure = std::current_exception();
+                }
+            }
+            if (done)
+                done(result);
+        });
 }

@@ -16,10 +16,13 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/VirtualClock.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QFile>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTest>
 #include <QVariant>
 #include <gtest/gtest.h>
 
@@ -74,6 +77,12 @@ protected:
         c.commit();
     }
 
+    // Turns the event loop until every part of the command's long work has ended.
+    void finishWork()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !work.busy(); }, 60000));
+    }
+
     TempDir dir;
     Database db;
     ProgramState state;
@@ -93,6 +102,12 @@ TEST_F(LongTestTest, OpenChartOverlayAndExportRunAsLongWorkWithTheSameResults)
 {
     DialogAnswers::openTest(QStringLiteral("Long A"));
     window->cmdOpen_Click();
+    // The click came back while the test is read beside the window, which answers meanwhile.
+    EXPECT_TRUE(work.busy());
+    QAccessibleInterface *open = QAccessible::queryAccessibleInterface(window->findChild<QPushButton *>("cmdOpen"));
+    ASSERT_TRUE(open);
+    EXPECT_FALSE(open->text(QAccessible::Name).isEmpty());
+    finishWork();
     EXPECT_EQ(shown.join('|'), QStringLiteral("Reading test \"Long A\"...|Drawing the chart..."));
     ASSERT_EQ(state.CurrentTestName, QStringLiteral("Long A"));
 
@@ -113,12 +128,14 @@ TEST_F(LongTestTest, OpenChartOverlayAndExportRunAsLongWorkWithTheSameResults)
     shown.clear();
     window->chartTypeList()->setCurrentIndex(4);
     window->cmbChartType_Click();
+    finishWork();
     EXPECT_EQ(shown.join('|'), QStringLiteral("Drawing the chart..."));
     EXPECT_EQ(chart.writtenPoints(0), ChartPlotPoints::plotted(4, expected));
 
     shown.clear();
     DialogAnswers::overlapTest(QStringLiteral("Long B"));
     window->cmdOverlap_Click();
+    finishWork();
     EXPECT_EQ(shown.join('|'), QStringLiteral("Overlaying test \"Long B\"..."));
     ProgramState other = state;
     other.OverlapTestName = QStringLiteral("Long B");
@@ -130,6 +147,7 @@ TEST_F(LongTestTest, OpenChartOverlayAndExportRunAsLongWorkWithTheSameResults)
     const QString path = dir.file(QStringLiteral("long.xlsx"));
     prompts.fileAnswers = {path};
     window->cmdExport_Click();
+    finishWork();
     EXPECT_EQ(shown.join('|'), QStringLiteral("Writing the detailed workbook..."));
     QFile book(path);
     ASSERT_TRUE(book.open(QIODevice::ReadOnly));
@@ -143,6 +161,7 @@ TEST_F(LongTestTest, AUnitChangeReloadsTheOpenTestOnceWhateverActivationsArriveM
 {
     DialogAnswers::openTest(QStringLiteral("Long A"));
     window->cmdOpen_Click();
+    finishWork();
     ASSERT_EQ(controller->grid().rowCount(), 20000);
     shown.clear();
 
@@ -154,6 +173,7 @@ TEST_F(LongTestTest, AUnitChangeReloadsTheOpenTestOnceWhateverActivationsArriveM
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(window.get(), &activate);
     QCoreApplication::sendPostedEvents(window.get(), QEvent::WindowActivate);
+    finishWork();
 
     EXPECT_EQ(loads.count(), 1);
     EXPECT_EQ(shown.count(QStringLiteral("Reading test \"Long A\"...")), 1) << shown.join('|').toStdString();

@@ -1,6 +1,7 @@
-// Long work run by the program's runner: on a thread of its own while the windows' event loop keeps
-// turning, a progress window once it takes long, Cancel that asks the work to stop, and the work's
-// exceptions back on the calling thread. The work and the test meet through semaphores, never through
+// Long work run by the program's runner: start() returns at once while the work runs on a thread of its
+// own, the windows' event loop keeps turning, a progress window comes up once it takes long, Cancel asks the
+// work to stop, work started meanwhile waits its turn, and the outcome (a stop, an exception) reaches the
+// `done` handler on the calling thread. The work and the test meet through semaphores, never through
 // sleeps, so nothing here depends on how fast the machine is.
 #include "platform/ThreadedWork.h"
 #include "platform/WorkProgressWindow.h"
@@ -16,25 +17,48 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 
-TEST(ThreadedWork, TheWorkRunsOnAnotherThreadWhileTheEventLoopTurns)
+namespace {
+
+// Starts the work and turns the event loop until its `done` handler has run.
+LongWork::Outcome runToEnd(ThreadedWork &work, const QString &label, LongWork::Stop stop, LongWork::Work job)
+{
+    std::optional<LongWork::Outcome> outcome;
+    work.start(label, stop, std::move(job), [&](const LongWork::Outcome &o) { outcome = o; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 20000)) << label.toStdString();
+    return outcome.value_or(LongWork::Outcome{false, {}});
+}
+
+} // namespace
+
+TEST(ThreadedWork, StartReturnsAtOnceAndTheDoneHandlerRunsOnTheCallingThread)
 {
     ThreadedWork work;
+    QSemaphore release;
     QThread *workThread = nullptr;
-    QSemaphore tick;
-    // The work can only end once a timer of this thread has fired: the loop must turn meanwhile.
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, [&] { tick.release(); });
-    timer.start(0);
-    const bool ran = work.run(QStringLiteral("Reading"), LongWork::Stop::NotOffered, [&](WorkProgress &) {
-        workThread = QThread::currentThread();
-        tick.acquire();
-    });
-    EXPECT_TRUE(ran);
-    ASSERT_NE(workThread, nullptr);
+    QThread *doneThread = nullptr;
+    bool done = false;
+    work.start(
+        QStringLiteral("Reading"), LongWork::Stop::NotOffered,
+        [&](WorkProgress &) {
+            workThread = QThread::currentThread();
+            release.acquire();
+        },
+        [&](const LongWork::Outcome &outcome) {
+            doneThread = QThread::currentThread();
+            done = outcome.finished && !outcome.failure;
+        });
+    // The work waits for the test: start() came back while it runs.
+    EXPECT_TRUE(work.busy());
+    EXPECT_FALSE(done);
+    // The windows' loop turns meanwhile: a timer of this thread lets the work end.
+    QTimer::singleShot(0, [&] { release.release(); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 20000));
     EXPECT_NE(workThread, QThread::currentThread());
+    EXPECT_EQ(doneThread, QThread::currentThread());
+    EXPECT_FALSE(work.busy());
 }
 
 TEST(ThreadedWork, QuickWorkShowsNoProgressWindow)
@@ -43,7 +67,9 @@ TEST(ThreadedWork, QuickWorkShowsNoProgressWindow)
     int shown = 0;
     QObject::connect(&work, &ThreadedWork::progressShown, [&] { ++shown; });
     int result = 0;
-    EXPECT_TRUE(work.run(QStringLiteral("Quick"), LongWork::Stop::Offered, [&](WorkProgress &) { result = 42; }));
+    EXPECT_TRUE(runToEnd(work, QStringLiteral("Quick"), LongWork::Stop::Offered, [&](WorkProgress &) {
+                    result = 42;
+                }).finished);
     EXPECT_EQ(result, 42);
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(work.progressWindow(), nullptr);
@@ -74,16 +100,16 @@ TEST(ThreadedWork, LongWorkShowsItsProgressAndCancelAsksItToStop)
         });
     });
     qint64 stoppedAt = -1;
-    const bool ran = work.run(QStringLiteral("Writing the detailed workbook..."), LongWork::Stop::Offered,
-                              [&](WorkProgress &progress) {
-                                  progress.beginPart(1000);
-                                  progress.setDone(250);
-                                  reported.release();
-                                  while (!progress.stopRequested())
-                                      QThread::yieldCurrentThread();
-                                  stoppedAt = progress.done();
-                              });
-    EXPECT_FALSE(ran);
+    const LongWork::Outcome outcome = runToEnd(work, QStringLiteral("Writing the detailed workbook..."),
+                                               LongWork::Stop::Offered, [&](WorkProgress &progress) {
+                                                   progress.beginPart(1000);
+                                                   progress.setDone(250);
+                                                   reported.release();
+                                                   while (!progress.stopRequested())
+                                                       QThread::yieldCurrentThread();
+                                                   stoppedAt = progress.done();
+                                               });
+    EXPECT_FALSE(outcome.finished);
     EXPECT_EQ(stoppedAt, 250);
     EXPECT_EQ(label, QStringLiteral("Writing the detailed workbook..."));
     EXPECT_EQ(barState, QStringLiteral("250/1000"));
@@ -107,10 +133,11 @@ TEST(ThreadedWork, WithoutCancelTheWindowCannotBeClosedBeforeTheWorkEnds)
             release.release();
         });
     });
-    EXPECT_TRUE(work.run(QStringLiteral("Drawing the chart..."), LongWork::Stop::NotOffered, [&](WorkProgress &p) {
-        release.acquire();
-        stopRequested = p.stopRequested();
-    }));
+    EXPECT_TRUE(
+        runToEnd(work, QStringLiteral("Drawing the chart..."), LongWork::Stop::NotOffered, [&](WorkProgress &p) {
+            release.acquire();
+            stopRequested = p.stopRequested();
+        }).finished);
     EXPECT_FALSE(stopRequested);
     EXPECT_FALSE(cancelVisible);
 }
@@ -124,43 +151,70 @@ TEST(ThreadedWork, TheNextPartOfACommandTakesOverTheWindowAndItGoesAfterwards)
     QObject::connect(&work, &ThreadedWork::progressShown, [&] { ++shown; });
     QSemaphore go;
     QObject::connect(&work, &ThreadedWork::progressShown, [&] { QTimer::singleShot(0, [&] { go.release(); }); });
-    work.run(QStringLiteral("Reading test"), LongWork::Stop::NotOffered, [&](WorkProgress &) { go.acquire(); });
-    QPointer<WorkProgressWindow> first = work.progressWindow();
-    ASSERT_TRUE(first);
+    QPointer<WorkProgressWindow> first;
     QString secondLabel;
-    QTimer::singleShot(0, [&] {
-        secondLabel = work.progressWindow() ? work.progressWindow()->label() : QString();
-        go.release();
-    });
-    work.run(QStringLiteral("Drawing the chart..."), LongWork::Stop::NotOffered, [&](WorkProgress &) { go.acquire(); });
+    bool ended = false;
+    // The first part's handler starts the second, as the open command starts drawing its chart.
+    work.start(
+        QStringLiteral("Reading test"), LongWork::Stop::NotOffered, [&](WorkProgress &) { go.acquire(); },
+        [&](const LongWork::Outcome &) {
+            first = work.progressWindow();
+            work.start(
+                QStringLiteral("Drawing the chart..."), LongWork::Stop::NotOffered,
+                [&](WorkProgress &) { go.acquire(); },
+                [&](const LongWork::Outcome &) {
+                    secondLabel = work.progressWindow() ? work.progressWindow()->label() : QString();
+                    ended = true;
+                });
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 20000));
+    ASSERT_TRUE(first);
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(work.progressWindow(), first.data());
     EXPECT_EQ(secondLabel, QStringLiteral("Drawing the chart..."));
 
     work.setLingerTime(0);
-    work.run(QString(), LongWork::Stop::NotOffered, [](WorkProgress &) {});
+    runToEnd(work, QString(), LongWork::Stop::NotOffered, [&](WorkProgress &) { go.acquire(); });
     EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 5000));
     EXPECT_EQ(work.progressWindow(), nullptr);
 }
 
-TEST(ThreadedWork, AnExceptionOfTheWorkComesOutOnTheCallingThread)
+TEST(ThreadedWork, AnExceptionOfTheWorkReachesTheDoneHandler)
 {
     ThreadedWork work;
-    EXPECT_THROW(work.run(QStringLiteral("Failing"), LongWork::Stop::NotOffered,
-                          [](WorkProgress &) { throw std::runtime_error("disk gone"); }),
-                 std::runtime_error);
+    const LongWork::Outcome outcome = runToEnd(work, QStringLiteral("Failing"), LongWork::Stop::NotOffered,
+                                               [](WorkProgress &) { throw std::runtime_error("disk gone"); });
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(outcome.failureText(), QStringLiteral("disk gone"));
+    EXPECT_THROW(std::rethrow_exception(outcome.failure), std::runtime_error);
 }
 
-TEST(ThreadedWork, WorkStartedWhileWaitingRunsAtOnce)
+TEST(ThreadedWork, WorkStartedWhileOtherWorkRunsWaitsItsTurnOnTheWorker)
 {
     ThreadedWork work;
-    QThread *innerThread = nullptr;
-    QSemaphore done;
-    QTimer::singleShot(0, [&] {
-        work.run(QStringLiteral("Inner"), LongWork::Stop::NotOffered,
-                 [&](WorkProgress &) { innerThread = QThread::currentThread(); });
-        done.release();
-    });
-    work.run(QStringLiteral("Outer"), LongWork::Stop::NotOffered, [&](WorkProgress &) { done.acquire(); });
-    EXPECT_EQ(innerThread, QThread::currentThread());
+    QSemaphore release;
+    QStringList order;
+    QThread *secondThread = nullptr;
+    int idle = 0;
+    QObject::connect(&work, &ThreadedWork::idle, [&] { ++idle; });
+    work.start(
+        QStringLiteral("First"), LongWork::Stop::NotOffered,
+        [&](WorkProgress &) {
+            release.acquire();
+            order << QStringLiteral("first ran");
+        },
+        [&](const LongWork::Outcome &) { order << QStringLiteral("first done"); });
+    work.start(
+        QStringLiteral("Second"), LongWork::Stop::NotOffered,
+        [&](WorkProgress &) {
+            secondThread = QThread::currentThread();
+            order << QStringLiteral("second ran");
+        },
+        [&](const LongWork::Outcome &) { order << QStringLiteral("second done"); });
+    EXPECT_TRUE(order.isEmpty());
+    release.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 4; }, 20000));
+    EXPECT_EQ(order, (QStringList{"first ran", "first done", "second ran", "second done"}));
+    EXPECT_NE(secondThread, QThread::currentThread());
+    EXPECT_EQ(idle, 1);
 }

@@ -97,14 +97,15 @@ protected:
 struct CancelledWork : LongWork {
     QStringList labels;
     QList<Stop> stops;
-    bool run(const QString &label, Stop stop, const std::function<void(WorkProgress &)> &work) override
+    void start(const QString &label, Stop stop, Work work, Done done) override
     {
         labels << label;
         stops << stop;
         WorkProgress progress;
         progress.requestStop();
         work(progress);
-        return false;
+        if (done)
+            done(Outcome{false, {}});
     }
 };
 

@@ -23,9 +23,20 @@
 #include <QXYSeries>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace ChartTestRows;
 
 namespace {
+
+// The overlay's outcome; without a runner of long work it is known before overlap() returns.
+OverlayCommand::Outcome overlapNow(MainChartController &chart)
+{
+    std::optional<OverlayCommand::Outcome> outcome;
+    chart.overlap([&outcome](OverlayCommand::Outcome o) { outcome = o; });
+    EXPECT_TRUE(outcome.has_value());
+    return outcome.value_or(OverlayCommand::Outcome::Cancelled);
+}
 
 struct ControllerTest : ::testing::Test {
     ProgramState state;
@@ -181,7 +192,7 @@ TEST_F(ControllerTest, OverlaysAreLabelledAndGoWhenTheChartTypeChanges)
 {
     openTest("Mud A", sixSpeeds());
     nextOverlay = "Mud B";
-    EXPECT_EQ(chart->overlap(), OverlayCommand::Outcome::Drawn);
+    EXPECT_EQ(overlapNow(*chart), OverlayCommand::Outcome::Drawn);
     chart->view()->refresh();
     EXPECT_EQ(chart->model().seriesCount(), 2);
     EXPECT_EQ(chart->view()->drawnSeries(1)->name(), "Mud B");
@@ -307,7 +318,7 @@ TEST_F(ControllerTest, TheOverlayReadsTheChosenStoredTestFromTheDatabase)
         [&] { return std::make_shared<const ResultTable>(ResultQuery(stored.db(), state).dosql()); });
     fromDb.showOpenTest();
 
-    ASSERT_EQ(fromDb.overlap(), OverlayCommand::Outcome::Drawn);
+    ASSERT_EQ(overlapNow(fromDb), OverlayCommand::Outcome::Drawn);
     ASSERT_EQ(fromDb.model().writtenCount(1), 2);
     EXPECT_NEAR(fromDb.model().xValue(1, 0), 3 * 1.7023 * 3.185, 1e-3);
     EXPECT_NEAR(fromDb.model().xValue(1, 1), 600 * 1.7023 * 3.185, 1e-2);

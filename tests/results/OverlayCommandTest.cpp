@@ -9,6 +9,8 @@
 
 #include <QMap>
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <stdexcept>
 
 using namespace ChartTestRows;
@@ -64,7 +66,10 @@ struct OverlayTest : ::testing::Test {
                 throw std::runtime_error("unable to open database file");
             return stored.value(snapshot.OverlapTestName);
         };
-        return OverlayCommand(state, prompts, builder, hooks).run();
+        std::optional<OverlayCommand::Outcome> outcome;
+        OverlayCommand(state, prompts, builder, hooks).run([&outcome](OverlayCommand::Outcome o) { outcome = o; });
+        EXPECT_TRUE(outcome.has_value()) << "without a runner the command ends before run() returns";
+        return outcome.value_or(OverlayCommand::Outcome::Cancelled);
     }
 };
 

@@ -42,13 +42,18 @@ TEST_F(ThreadConnectionTest, AWorkerReadsThroughAConnectionOfItsOwn)
     QString usedName;
     QThread *usedOn = nullptr;
     int rows = 0;
-    ThreadConnection::read(work, QStringLiteral("Reading"), store.db(), [&](const QSqlDatabase &db, WorkProgress &) {
-        usedName = db.connectionName();
-        usedOn = QThread::currentThread();
-        QSqlQuery q(db);
-        EXPECT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM TestResult")) && q.next());
-        rows = q.value(0).toInt();
-    });
+    bool done = false;
+    ThreadConnection::read(
+        work, QStringLiteral("Reading"), store.db(),
+        [&](const QSqlDatabase &db, WorkProgress &) {
+            usedName = db.connectionName();
+            usedOn = QThread::currentThread();
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM TestResult")) && q.next());
+            rows = q.value(0).toInt();
+        },
+        [&](const LongWork::Outcome &outcome) { done = outcome.finished; });
+    EXPECT_TRUE(done);
     EXPECT_NE(usedOn, QThread::currentThread());
     EXPECT_NE(usedName, store.db().connectionName());
     EXPECT_EQ(rows, 3);
@@ -64,7 +69,9 @@ TEST_F(ThreadConnectionTest, WhenTheWorkersConnectionCannotOpenTheTestIsReadHere
     replaceFileByFolder();
     ResultGridModel grid;
     ResultQuery query(store.db(), state);
-    EXPECT_EQ(grid.LoadResultGrid(query, work, QStringLiteral("Reading test")), 3);
+    int loaded = -1;
+    grid.LoadResultGrid(query, work, QStringLiteral("Reading test"), [&](int rows) { loaded = rows; });
+    EXPECT_EQ(loaded, 3);
     EXPECT_EQ(grid.loadedRotorBob().RotorBob, 2) << "dosql's rotor-bob reaches the grid";
     EXPECT_EQ(state.RotorBob, 0) << "and not the instrument's set-up";
     EXPECT_EQ(work.labels, QStringList{QStringLiteral("Reading test")});
@@ -75,7 +82,9 @@ TEST_F(ThreadConnectionTest, TheGridLoadOnAWorkerGivesWhatDosqlGivesHere)
     ResultGridModel grid;
     ResultQuery query(store.db(), state);
     state.RateFactor = 7.0f; // the instrument's: the test is read with its own
-    ASSERT_EQ(grid.LoadResultGrid(query, work, QStringLiteral("Reading test")), 3);
+    int loaded = -1;
+    grid.LoadResultGrid(query, work, QStringLiteral("Reading test"), [&](int rows) { loaded = rows; });
+    ASSERT_EQ(loaded, 3);
     ProgramState here;
     here.CurrentTestName = state.CurrentTestName;
     ResultQuery hereQuery(store.db(), here);

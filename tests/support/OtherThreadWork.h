@@ -11,21 +11,21 @@ class OtherThreadWork : public LongWork {
 public:
     QStringList labels; // every work run, in order
 
-    bool run(const QString &label, Stop, const std::function<void(WorkProgress &)> &work) override
+    void start(const QString &label, Stop, Work work, Done done) override
     {
         labels << label;
         WorkProgress progress;
-        std::exception_ptr failure;
+        Outcome outcome;
         std::thread thread([&] {
             try {
                 work(progress);
             } catch (...) {
-                failure = std::current_exception();
+                outcome.failure = std::current_exception();
             }
         });
         thread.join();
-        if (failure)
-            std::rethrow_exception(failure);
-        return !progress.stopRequested();
+        outcome.finished = !progress.stopRequested();
+        if (done)
+            done(outcome);
     }
 };
