@@ -52,6 +52,7 @@ bool WindowsProgram::start(const QStringList &arguments)
     mainWindow_ = std::make_unique<frmMain>(context_);
     controller_ = std::make_unique<MainController>(context_, *mainWindow_);
     QObject::connect(mainWindow_.get(), &frmMain::programEnded, qApp, &QApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&work_, &ThreadedWork::busyChanged, mainWindow_.get(), &frmMain::setBusy);
     listenForEndRequests();
     return true;
 }

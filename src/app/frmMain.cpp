@@ -573,6 +573,14 @@ void frmMain::endProgram()
     close();
 }
 
+void frmMain::setBusy(bool busy)
+{
+    form_->setEnabled(!busy);
+    menuBar()->setEnabled(!busy);
+    if (Toolbar1_)
+        Toolbar1_->setEnabled(!busy);
+}
+
 bool frmMain::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate)

@@ -97,6 +97,9 @@ public:
     // Ends the program: every other window closes without its own checks, then this one.
     void endProgram();
     bool isEnding() const { return ending_; }
+    // While long work of a command runs beside the window (reading a test, drawing, a report), the other
+    // commands are off: the window still paints and answers, but nothing can start on a half-changed test.
+    void setBusy(bool busy);
 
     void updateClock();
 

@@ -62,6 +62,7 @@ void ThreadedWork::start(const QString &label, Stop stop, Work work, Done done)
         waiting_.push_back(std::move(job));
         return;
     }
+    emit busyChanged(true);
     launch(std::move(job));
 }
 
@@ -127,6 +128,8 @@ void ThreadedWork::finished()
         waiting_.pop_front();
         launch(std::move(next));
     }
-    if (!running_)
+    if (!running_) {
+        emit busyChanged(false);
         emit idle();
+    }
 }

@@ -45,6 +45,9 @@ signals:
     void progressShown(const QString &label);
     // No work runs or waits any more (after the last `done` handler).
     void idle();
+    // True when work starts while none ran, false with idle(): what the user may not start meanwhile is
+    // switched off and on by it.
+    void busyChanged(bool busy);
 
 private:
     struct Job;

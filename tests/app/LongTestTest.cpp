@@ -49,6 +49,7 @@ protected:
         QObject::connect(&work, &ThreadedWork::progressShown, [this](const QString &label) { shown << label; });
         window = std::make_unique<frmMain>(ctx);
         controller = new MainController(ctx, *window);
+        QObject::connect(&work, &ThreadedWork::busyChanged, window.get(), &frmMain::setBusy); // as the program does
         window->show();
     }
 
@@ -107,7 +108,12 @@ TEST_F(LongTestTest, OpenChartOverlayAndExportRunAsLongWorkWithTheSameResults)
     QAccessibleInterface *open = QAccessible::queryAccessibleInterface(window->findChild<QPushButton *>("cmdOpen"));
     ASSERT_TRUE(open);
     EXPECT_FALSE(open->text(QAccessible::Name).isEmpty());
+    // Nothing else can start on the test while it is half read: the commands are off, not the thread.
+    auto *exportButton = window->findChild<QPushButton *>("cmdExport");
+    EXPECT_FALSE(exportButton->isEnabled());
+    EXPECT_TRUE(open->state().disabled);
     finishWork();
+    EXPECT_TRUE(exportButton->isEnabled());
     EXPECT_EQ(shown.join('|'), QStringLiteral("Reading test \"Long A\"...|Drawing the chart..."));
     ASSERT_EQ(state.CurrentTestName, QStringLiteral("Long A"));
 
