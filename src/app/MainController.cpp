@@ -51,7 +51,7 @@ MainController::MainController(AppContext &context, frmMain &window)
     chart_->applyPlottingMethod();
 
     OpenTestHooks hooks;
-    hooks.chooseTest = [this] { OpenTest::choose(ctx_, &main_); };
+    hooks.chooseTest = [this] { return OpenTest::choose(ctx_, &main_); };
     hooks.initialChart = [this] { chart_->resetChart(); };
     hooks.setSubtitle = [](const QString &) {}; // the chart takes the open test's name when it draws
     hooks.drawChartType0 = [this] { chart_->showOpenTest(); };

@@ -88,6 +88,8 @@ void ThreadedWork::launch(std::unique_ptr<Job> job)
         window_->follow(j->label, j->stop == Stop::Offered, &j->progress);
         poll_->start();
         emit progressShown(j->label);
+    } else if (showDelayMs_ <= 0) {
+        showWindow();
     } else {
         showTimer_->start(showDelayMs_);
     }

@@ -55,12 +55,7 @@ MainChartController::MainChartController(AppContext &ctx, QWidget *chartArea, co
         chartArea->layout()->addWidget(view_);
     }
 
-    hooks_.chooseTest = [this] {
-        // The dialog leaves the choice in OverlapTestName; the command cleared it before, so a cancelled
-        // dialog leaves it empty.
-        frmOverlapTestName::choose(ctx_, view_ ? view_->window() : nullptr);
-        return true;
-    };
+    hooks_.chooseTest = [this] { return frmOverlapTestName::choose(ctx_, view_ ? view_->window() : nullptr); };
     hooks_.overlapRows = [this, home = QThread::currentThread()](ProgramState &state,
                                                                  WorkProgress &progress) -> ResultTable {
         if (!ctx_.database)

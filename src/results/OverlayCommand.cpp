@@ -27,8 +27,10 @@ void OverlayCommand::run(const std::function<void(Outcome)> &finished)
     // A cancelled dialog leaves the name alone; clearing it first keeps a cancel from drawing the test
     // overlaid last time once more.
     state_.OverlapTestName.clear();
-    if (!hooks_.chooseTest || !hooks_.chooseTest())
+    const std::optional<QString> chosen = hooks_.chooseTest ? hooks_.chooseTest() : std::nullopt;
+    if (!chosen)
         return tell(Outcome::Cancelled);
+    state_.OverlapTestName = *chosen;
     if (state_.OverlapTestName.isEmpty() || state_.OverlapTestName == state_.CurrentTestName)
         return tell(Outcome::Refused);
     if (!builder_.isDrawn())

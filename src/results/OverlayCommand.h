@@ -5,7 +5,10 @@
 #include "results/ResultRow.h"
 #include <cstddef> // ResultRow.h needs size_t
 
+#include <QString>
+
 #include <functional>
+#include <optional>
 
 struct ProgramState;
 class LongWork;
@@ -16,9 +19,9 @@ class WorkProgress;
 class OverlayCommand {
 public:
     struct Hooks {
-        // Shows the overlap selection dialog modally; it leaves the chosen name in
-        // ProgramState::OverlapTestName. False when the user cancelled.
-        std::function<bool()> chooseTest;
+        // Shows the overlap selection dialog modally: the chosen name, nullopt when the user cancelled.
+        // The command keeps it as the state's OverlapTestName.
+        std::function<std::optional<QString>()> chooseTest;
         // The overlaid test's result rows (dosqloverlap over the OverlapTestName of the state given, a copy
         // of the program's). Runs as long work, on a worker thread in the program: it must read through a
         // database connection of its own. An exception (the test could not be read) is reported to the

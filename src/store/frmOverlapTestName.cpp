@@ -35,10 +35,12 @@ frmOverlapTestName::frmOverlapTestName(AppContext &context, QWidget *parent) : Q
     List1_->addItems(TestLibrary(ctx_.database->connection()).testNamesForPicker(*ctx_.prompts));
 }
 
-void frmOverlapTestName::choose(AppContext &context, QWidget *parent)
+std::optional<QString> frmOverlapTestName::choose(AppContext &context, QWidget *parent)
 {
     frmOverlapTestName dialog(context, parent);
-    dialog.exec();
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.chosen();
 }
 
 void frmOverlapTestName::cmdOk_Click()
@@ -48,8 +50,8 @@ void frmOverlapTestName::cmdOk_Click()
         ctx_.prompts->message(QStringLiteral("No test was selected!"), QStringLiteral("No Selection Error."));
         return;
     }
-    ctx_.state->OverlapTestName = item->text();
-    if (ctx_.state->OverlapTestName != ctx_.state->CurrentTestName) {
+    if (item->text() != ctx_.state->CurrentTestName) {
+        chosen_ = item->text();
         accept();
         return;
     }

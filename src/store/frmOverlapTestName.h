@@ -1,7 +1,9 @@
 #pragma once
 // The overlap selection dialog ("Overlap Test Selection"): pick a stored test to draw over the open one.
-// Leaves the name in OverlapTestName; Cancel leaves OverlapTestName as it was.
+// Answers with the chosen name (nothing on Cancel); the overlay command keeps it as its OverlapTestName.
 #include <QDialog>
+#include <QString>
+#include <optional>
 
 struct AppContext;
 class QListWidget;
@@ -12,8 +14,11 @@ class frmOverlapTestName : public QDialog {
 public:
     explicit frmOverlapTestName(AppContext &context, QWidget *parent = nullptr);
 
-    // The overlap command's entry: shows the dialog modally; afterwards OverlapTestName holds the choice.
-    static void choose(AppContext &context, QWidget *parent);
+    // The overlap command's entry: shows the dialog modally; the chosen name, nullopt when cancelled.
+    static std::optional<QString> choose(AppContext &context, QWidget *parent);
+
+    // The name OK accepted ("" before).
+    QString chosen() const { return chosen_; }
 
     void cmdOk_Click();
     void cmdCancel_Click();
@@ -21,6 +26,7 @@ public:
 
 private:
     AppContext &ctx_;
+    QString chosen_;
     QListWidget *List1_ = nullptr;
     QPushButton *cmdOk_ = nullptr;
     QPushButton *cmdCancel_ = nullptr;

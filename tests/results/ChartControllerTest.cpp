@@ -69,9 +69,10 @@ struct ControllerTest : ::testing::Test {
         chart = std::make_unique<MainChartController>(ctx, chartArea,
                                                       MainChartControls{list, option1, option2, option3, option4});
         OverlayCommand::Hooks hooks;
-        hooks.chooseTest = [this] {
-            state.OverlapTestName = nextOverlay;
-            return !nextOverlay.isEmpty();
+        hooks.chooseTest = [this]() -> std::optional<QString> {
+            if (nextOverlay.isEmpty())
+                return std::nullopt;
+            return nextOverlay;
         };
         hooks.overlapRows = [](ProgramState &snapshot, WorkProgress &) {
             return snapshot.OverlapTestName == "Mud B" ? sixSpeeds(1.4) : readings({{1, 1, 300, 30}, {2, 1, 3, 5}});
@@ -308,10 +309,7 @@ TEST_F(ControllerTest, TheOverlayReadsTheChosenStoredTestFromTheDatabase)
     ctx.database = &stored.database();
     MainChartController fromDb(ctx, nullptr, MainChartControls{});
     OverlayCommand::Hooks dialog;
-    dialog.chooseTest = [this] {
-        state.OverlapTestName = "Other";
-        return true;
-    };
+    dialog.chooseTest = [] { return std::optional<QString>(QStringLiteral("Other")); };
     fromDb.setOverlayHooks(dialog); // the row reader stays the database one
     state.CurrentTestName = "Base";
     fromDb.setOpenTestRows(

@@ -55,10 +55,7 @@ struct OverlayTest : ::testing::Test {
         OverlayCommand::Hooks hooks;
         hooks.chooseTest = [this] {
             ++dialogs;
-            if (!nextChoice)
-                return false;
-            state.OverlapTestName = *nextChoice;
-            return true;
+            return nextChoice;
         };
         hooks.overlapRows = [this](ProgramState &snapshot, WorkProgress &) {
             rowsRead << snapshot.OverlapTestName;

@@ -85,26 +85,28 @@ TEST_P(OpenTestDialog, OkCancelAndTypedNames)
         EXPECT_EQ(fx.prompts.lastMessage()->text, "No test was selected!");
         EXPECT_EQ(fx.prompts.lastMessage()->title, "No Selection Error.");
         EXPECT_EQ(dialog.result(), 0); // still open
-        EXPECT_EQ(fx.state.CurrentTestName, "was open");
+        EXPECT_EQ(dialog.chosen(), "");
 
         child<QListWidget>(dialog, "List1")->setCurrentRow(0);
         EXPECT_EQ(child<QLineEdit>(dialog, "txtSeqName")->text(), "first");
         child<QPushButton>(dialog, "cmdOk")->click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
-        EXPECT_EQ(fx.state.CurrentTestName, "first");
+        EXPECT_EQ(dialog.chosen(), "first");
     }
     {
         OpenTest dialog(fx.context);
         child<QLineEdit>(dialog, "txtSeqName")->setText("not stored");
         child<QPushButton>(dialog, "cmdOk")->click();
-        EXPECT_EQ(fx.state.CurrentTestName, "not stored");
+        EXPECT_EQ(dialog.chosen(), "not stored");
     }
     {
         OpenTest dialog(fx.context);
         child<QPushButton>(dialog, "cmdCancel")->click();
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
-        EXPECT_EQ(fx.state.CurrentTestName, "");
+        EXPECT_EQ(dialog.chosen(), "");
     }
+    // The dialog answers; the open test is the open command's to change.
+    EXPECT_EQ(fx.state.CurrentTestName, "was open");
 }
 
 TEST_P(OpenTestDialog, AFreshDialogHasNothingChosenEvenWhenTheListTakesTheFocus)
@@ -375,7 +377,7 @@ TEST_P(OverlapDialog, RefusalsAndChoice)
     child<QPushButton>(dialog, "cmdOk")->click();
     EXPECT_EQ(fx.prompts.lastMessage()->text, "No test was selected!");
     EXPECT_EQ(fx.prompts.lastMessage()->title, "No Selection Error.");
-    EXPECT_EQ(fx.state.OverlapTestName, "before");
+    EXPECT_EQ(dialog.chosen(), "");
 
     list->setCurrentRow(1);
     emit list->itemDoubleClicked(list->item(1));
@@ -386,7 +388,8 @@ TEST_P(OverlapDialog, RefusalsAndChoice)
     fx.state.CurrentTestName = "OPEN"; // another letter case is another test here
     child<QPushButton>(dialog, "cmdOk")->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(fx.state.OverlapTestName, "Open");
+    EXPECT_EQ(dialog.chosen(), "Open");
+    EXPECT_EQ(fx.state.OverlapTestName, "before"); // the overlay command keeps the answer, not the dialog
 }
 
 TEST_P(OverlapDialog, CancelLeavesTheOverlapName)
@@ -397,5 +400,7 @@ TEST_P(OverlapDialog, CancelLeavesTheOverlapName)
     frmOverlapTestName dialog(fx.context);
     child<QListWidget>(dialog, "List1")->setCurrentRow(0);
     child<QPushButton>(dialog, "cmdCancel")->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(dialog.chosen(), "");
     EXPECT_EQ(fx.state.OverlapTestName, "kept");
 }
