@@ -58,6 +58,12 @@ protected:
         controller = new MainController(ctx, *window);
     }
 
+    // Runs the retrieve started by a click to its end on the virtual clock (the naming dialog included).
+    void finishRetrieve()
+    {
+        ASSERT_TRUE(clock.runUntil([this] { return !controller->exchangeRunning(); }));
+    }
+
     // Answers the related-information dialog once it is up: a name and OK, or Cancel.
     void answerRelatedDialog(const QString &name, bool ok)
     {
@@ -186,6 +192,7 @@ TEST_F(MainControllerTest, RetrieveNamesStoresAndShowsTheTest)
 {
     answerRelatedDialog(QStringLiteral("Mud \"A\" 'retrieved'"), true);
     window->cmdRetrieve_Click();
+    finishRetrieve();
     EXPECT_EQ(storedPoints(), 2);
     EXPECT_EQ(state.CurrentTestName, QStringLiteral("Mud \"A\" 'retrieved'"));
     EXPECT_FALSE(state.NewTestMode);
@@ -199,6 +206,7 @@ TEST_F(MainControllerTest, CancelInTheNamingDialogStoresNothing)
 {
     answerRelatedDialog(QStringLiteral("Never stored"), false);
     window->MenuFileRetrieve_Click();
+    finishRetrieve();
     EXPECT_EQ(storedPoints(), 0);
     EXPECT_TRUE(state.CurrentTestName.isEmpty());
     EXPECT_FALSE(window->findChild<QPushButton *>("RelatedInfo")->isEnabled());
@@ -212,6 +220,7 @@ TEST_F(MainControllerTest, ActivationAfterAUnitChangeRedrawsTheOpenTestOnly)
 {
     answerRelatedDialog(QStringLiteral("T1"), true);
     window->cmdRetrieve_Click();
+    finishRetrieve();
     const QString eiHeader = controller->grid().headerData(2, Qt::Horizontal).toString();
     const QString eiStress = controller->grid().data(controller->grid().index(0, 5)).toString();
 
@@ -248,6 +257,7 @@ TEST_F(MainControllerTest, ReportButtonAndToolbarReportDoNothingWhileTheMenuWrit
 {
     answerRelatedDialog(QStringLiteral("T1"), true);
     window->cmdRetrieve_Click();
+    finishRetrieve();
     prompts.clear();
 
     window->findChild<QPushButton *>("cmdReport")->click();
@@ -323,6 +333,7 @@ TEST_F(MainControllerTest, EveryReportIsOfTheTestShownThroughOpenCancelRetrieveA
              openThroughDialog(QStringLiteral("A"));
              answerRelatedDialog(QStringLiteral("B"), true);
              window->cmdRetrieve_Click();
+             finishRetrieve();
              openThroughDialog(QString());
          },
          QStringLiteral("B"), 2, retrievedB, 60},

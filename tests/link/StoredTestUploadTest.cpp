@@ -8,10 +8,12 @@
 #include "store/StoredPoints.h"
 #include "store/TestLibrary.h"
 #include "tests/link/LinkFixture.h"
+#include "tests/support/ExchangeRun.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 
@@ -40,9 +42,15 @@ protected:
         };
     }
     QStringList statuses;
+    // Runs the retrieve to its end on the virtual clock.
     std::optional<StoredTestUploadResult> run()
     {
-        return StoredTestUpload::run(ctx, [this](const QString &s) { statuses << s; });
+        StoredTestUpload upload(ctx);
+        QObject::connect(&upload, &LinkExchange::statusChanged, [this](const QString &s) { statuses << s; });
+        const std::optional<bool> outcome = runExchange(upload, clock);
+        EXPECT_TRUE(outcome.has_value()) << "the retrieve never finished";
+        EXPECT_EQ(outcome.value_or(false), upload.result().has_value());
+        return upload.result();
     }
 };
 
@@ -163,7 +171,9 @@ TEST_F(StoredTestUploadTest, AReplyThatNeverPausesIsCutOffAtTheLargestValidSize)
     EXPECT_EQ(prompts.lastMessage()->text, "Communication error from K7100, please download data again.");
     EXPECT_FALSE(port().isOpen());
     // It stopped reading soon after the reply outgrew a full memory's 101 records.
-    EXPECT_LT(clock.waits.size(), 12);
+    EXPECT_LT(std::count_if(clock.timersStarted.cbegin(), clock.timersStarted.cend(),
+                            [](const VirtualClock::Started &t) { return t.seconds == 0.4; }),
+              12);
     EXPECT_GT(StoredTestRecords::MaxReplyBytes, records(101).size() + 1);
 }
 
