@@ -30,12 +30,12 @@ void frmSetup::lockForSending(bool sending)
 {
     // A different sequence, rotor-bob or port chosen mid-stream would no longer be what the instrument
     // gets; leaving would let the main window open the same port for another command.
-    for (QWidget *w : std::initializer_list<QWidget *>{List1_, cmdNew_, cmdSaveAs_, cmdDelete_, cmdEditStep_,
-                                                       cmdInsertStep_, cmdDeleteStep_, cmdCopyPaste_, cmdSend_,
-                                                       cmdReturn_, cmbRbselect_, cmbComm_})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{List1_, cmdNew_, cmdSaveAs_, cmdDelete_, cmdEditStep_, cmdInsertStep_,
+                                          cmdDeleteStep_, cmdCopyPaste_, cmdSend_, cmdReturn_, cmbRbselect_, cmbComm_})
         w->setEnabled(!sending);
-    for (QAction *a : {MenuFilenew_, MenuFilesaveas_, MenuFileDelete_, MenuReturn_, MenuAddStep_, MenuDeleteStep_,
-                       MenuSend_})
+    for (QAction *a :
+         {MenuFilenew_, MenuFilesaveas_, MenuFileDelete_, MenuReturn_, MenuAddStep_, MenuDeleteStep_, MenuSend_})
         a->setEnabled(!sending);
     if (!sending)
         updateCommands();

@@ -459,3 +459,27 @@ TEST_F(MainControllerTest, ReportsPrintTheSampleTimeAsTheDialogsShowIt)
         EXPECT_EQ(out, QStringList{QStringLiteral("2024-05-06 07:08:09")}) << error.toStdString();
     }
 }
+
+// Retrieve returns at once: while it talks to the instrument the status reads so and the instrument
+// commands are disabled, the rest of the window answers; naming and storing follow its end.
+TEST_F(MainControllerTest, RetrieveRunsWithoutBlockingAndLocksOnlyTheInstrumentCommands)
+{
+    const QStringList locked = {"cmdRetrieve", "cmdStartTest", "cmdStopTest",
+                                "cmdRealTime", "cmdSetup",     "cmdCalicheck"};
+    window->cmdRetrieve_Click();
+    clock.advance(0.5); // byte 8 out, its reply in, still within the quiet times
+    ASSERT_TRUE(controller->exchangeRunning());
+    EXPECT_EQ(window->statusPanel("Status")->text(), QStringLiteral("Retrieving Data From K7100 ..."));
+    for (const QString &name : locked)
+        EXPECT_FALSE(window->findChild<QPushButton *>(name)->isEnabled()) << name.toStdString();
+    EXPECT_TRUE(window->findChild<QPushButton *>("cmdOpen")->isEnabled());
+    EXPECT_EQ(storedPoints(), 0);
+
+    answerRelatedDialog(QStringLiteral("Later"), true);
+    finishRetrieve();
+    EXPECT_EQ(storedPoints(), 2);
+    EXPECT_EQ(state.CurrentTestName, QStringLiteral("Later"));
+    for (const QString &name : locked)
+        EXPECT_TRUE(window->findChild<QPushButton *>(name)->isEnabled()) << name.toStdString();
+    EXPECT_TRUE(prompts.messageTexts().isEmpty()) << prompts.messageTexts().join("|").toStdString();
+}
