@@ -24,6 +24,7 @@
 #include "store/frmRelated.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -65,8 +66,8 @@ MainController::MainController(AppContext &context, frmMain &window)
 
     connect(&main_, &frmMain::openRequested, this, &MainController::open);
     connect(&main_, &frmMain::retrieveRequested, this, &MainController::retrieve);
-    connect(&main_, &frmMain::startTestRequested, this, [this] { StandAloneTest::start(ctx_); });
-    connect(&main_, &frmMain::stopTestRequested, this, [this] { StandAloneTest::stop(ctx_); });
+    connect(&main_, &frmMain::startTestRequested, this, &MainController::startTest);
+    connect(&main_, &frmMain::stopTestRequested, this, &MainController::stopTest);
     connect(&main_, &frmMain::realTimeRequested, this, &MainController::realTime);
     connect(&main_, &frmMain::setupRequested, this, &MainController::setup);
     connect(&main_, &frmMain::caliCheckRequested, this, &MainController::caliCheck);
@@ -126,13 +127,58 @@ void MainController::relatedInfo()
     main_.show();
 }
 
+void MainController::runExchange(LinkExchange *exchange)
+{
+    exchange_ = exchange;
+    connect(exchange, &LinkExchange::statusChanged, this, &MainController::setStatus);
+    connect(exchange, &LinkExchange::finished, this, [this, exchange] {
+        exchange->deleteLater();
+        exchange_ = nullptr;
+        lockInstrumentCommands(false);
+    });
+    lockInstrumentCommands(true);
+    exchange->start();
+}
+
+void MainController::lockInstrumentCommands(bool running)
+{
+    // One exchange at a time, and no screen that opens the port meanwhile; the rest of the window answers.
+    for (const char *name : {"cmdRetrieve", "cmdStartTest", "cmdStopTest", "cmdRealTime", "cmdSetup", "cmdCalicheck"})
+        if (QWidget *w = main_.findChild<QWidget *>(QLatin1String(name)))
+            w->setEnabled(!running);
+    for (const char *name : {"MenuFileRetrieve", "MenuSetup", "Retrieve", "DirectLog"})
+        if (QAction *a = main_.findChild<QAction *>(QLatin1String(name)))
+            a->setEnabled(!running);
+}
+
+void MainController::startTest()
+{
+    if (!exchangeRunning())
+        runExchange(new StandAloneTest(ctx_, StandAloneTest::startByte, LinkCommand::StartTest, this));
+}
+
+void MainController::stopTest()
+{
+    if (!exchangeRunning())
+        runExchange(new StandAloneTest(ctx_, StandAloneTest::stopByte, LinkCommand::StopTest, this));
+}
+
 void MainController::retrieve()
 {
-    ProgramState &state = *ctx_.state;
-    const auto upload = StoredTestUpload::run(ctx_, [this](const QString &text) { setStatus(text); });
-    if (!upload)
+    if (exchangeRunning())
         return;
+    auto *upload = new StoredTestUpload(ctx_, this);
+    // Connected first: the naming dialog and the storing come before the commands are enabled again.
+    connect(upload, &LinkExchange::finished, this, [this, upload](bool ok) {
+        if (ok)
+            storeRetrieved(*upload);
+    });
+    runExchange(upload);
+}
 
+void MainController::storeRetrieved(const StoredTestUpload &upload)
+{
+    ProgramState &state = *ctx_.state;
     const bool keptNewTestMode = state.NewTestMode;
     const QString keptTestName = state.CurrentTestName;
     state.NewTestMode = true;
@@ -146,7 +192,7 @@ void MainController::retrieve()
 
     // Tried again while the database refuses; what it will not take goes into a recovery file (the user
     // is told where). The empty test made by the dialog stays: importing the file fills it.
-    if (!StoredTestUpload::storeRetrieved(ctx_, *upload)) {
+    if (!StoredTestUpload::storeRetrieved(ctx_, *upload.result())) {
         state.NewTestMode = keptNewTestMode;
         state.CurrentTestName = keptTestName;
         return;

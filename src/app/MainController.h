@@ -13,6 +13,8 @@ struct AppContext;
 class frmMain;
 class frmSetup;
 class frmDirectLog;
+class LinkExchange;
+class StoredTestUpload;
 class MainChartController;
 class OpenTestCommand;
 class ReportCommands;
@@ -29,10 +31,16 @@ public:
     int openTestId() const;
     frmSetup *setupScreen() const;
     QWidget *directLogScreen() const;
+    // True while a retrieve or a stand-alone start or stop talks to the instrument.
+    bool exchangeRunning() const { return !exchange_.isNull(); }
 
     // The commands (public so tests and the end-to-end run call them as the buttons do).
     void open();
+    // Retrieve, Start Test and Stop Test start their exchange and return at once; the retrieve names and
+    // stores the test when its exchange has finished.
     void retrieve();
+    void startTest();
+    void stopTest();
     void relatedInfo();
     void realTime();
     void setup();
@@ -46,6 +54,10 @@ private:
     void setStatus(const QString &text);
     // False, after telling the user, when no test is open.
     bool requireOpenTest();
+    // Takes the running exchange: the main window's instrument commands are disabled until it finishes.
+    void runExchange(LinkExchange *exchange);
+    void lockInstrumentCommands(bool running);
+    void storeRetrieved(const StoredTestUpload &upload);
 
     AppContext &ctx_;
     frmMain &main_;
@@ -56,4 +68,5 @@ private:
     std::unique_ptr<ReportCommands> reports_;
     QPointer<QWidget> setup_;     // frmSetup, made on first use and kept
     QPointer<QWidget> directLog_; // frmDirectLog while it is open
+    QPointer<LinkExchange> exchange_;
 };

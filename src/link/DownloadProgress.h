@@ -1,7 +1,7 @@
 #pragma once
 // Where a sequence download shows how far it is: the setup screen implements it with its status bar
-// panel keyed "Status" and its progress bar. The download calls it between writes; the clock's waits
-// keep the window painting, so the bar moves while the interface takes no input.
+// panel keyed "Status" and its progress bar. The download calls it from its state machine between writes,
+// while the window goes on answering.
 #include <QString>
 
 class DownloadProgress {

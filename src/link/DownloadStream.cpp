@@ -22,7 +22,7 @@ QList<QByteArray> DownloadStream::stepItems(const DownloadStep &step, int rotorB
         field(step.speedRpm * 100.0, "00000"), // hundredths of rpm
         comma,
         field(rotorBob, "0"),
-        QByteArrayLiteral("11"),
+        LinkProtocol::stepTerminator(),
     };
 }
 

@@ -3,6 +3,8 @@
 // (step number, time, temperature, speed, rotor-bob, separated by commas and closed by "11"),
 // then "99". Numbers are rounded half away from zero and zero-padded to their width (wider
 // values are written in full). The calibration check sends its temporary steps with the same pieces.
+#include "link/LinkProtocol.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -16,8 +18,8 @@ struct DownloadStep {
 
 class DownloadStream {
 public:
-    static constexpr char startByte = 3;
-    static QByteArray endMarker() { return QByteArrayLiteral("99"); }
+    static constexpr char startByte = LinkProtocol::DownloadStart;
+    static QByteArray endMarker() { return LinkProtocol::downloadEnd(); }
 
     // The ten writes of one step, in sending order: "05" "," "00007" "," "080" "," "30000" "," "1" "11".
     static QList<QByteArray> stepItems(const DownloadStep &step, int rotorBob);

@@ -5,8 +5,6 @@
 #include "common/AppContext.h"
 #include "common/ProgramState.h"
 #include "link/DownloadProgress.h"
-#include "link/SerialLink.h"
-#include "platform/Clock.h"
 #include "store/Database.h"
 
 #include <QSqlError>
@@ -46,43 +44,66 @@ std::optional<QList<DownloadStep>> SequenceDownload::loadSteps(const QSqlDatabas
     return steps;
 }
 
-bool SequenceDownload::send(AppContext &context, const QString &sequenceName, int rotorBob, DownloadProgress &progress)
+SequenceDownload::SequenceDownload(AppContext &context, DownloadProgress &progress, QString sequenceName, int rotorBob,
+                                   QObject *parent)
+    : LinkExchange(context, parent), progress_(progress), sequenceName_(std::move(sequenceName)), rotorBob_(rotorBob)
+{}
+
+void SequenceDownload::failDownload()
 {
-    SerialLink link(context);
-    bool barShown = false;
-    auto fail = [&] {
-        if (barShown)
-            progress.hideProgress();
-        link.reportFailure(LinkCommand::SequenceDownload);
-        return false;
-    };
+    if (barShown_)
+        progress_.hideProgress();
+    fail(LinkCommand::SequenceDownload);
+}
 
-    // Read the steps before anything goes out: a database error must not leave the instrument with
-    // half a sequence.
-    const auto steps = context.database ? loadSteps(context.database->connection(), sequenceName)
-                                        : std::optional<QList<DownloadStep>>();
+void SequenceDownload::begin()
+{
+    AppContext &ctx = context();
+    const auto steps =
+        ctx.database ? loadSteps(ctx.database->connection(), sequenceName_) : std::optional<QList<DownloadStep>>();
     if (!steps)
-        return fail();
+        return failDownload();
+    pieces_.clear();
+    for (const DownloadStep &step : *steps)
+        pieces_.append(DownloadStream::stepItems(step, rotorBob_));
+    step_ = 0;
+    piece_ = 0;
+    barShown_ = false;
 
-    link.initialCommport();
-    if (!link.open() || !link.writeByte(DownloadStream::startByte))
-        return fail();
-    progress.setStatus(sendingText());
-    Delay(*context.clock, SerialLink::pacing);
+    link().initialCommport();
+    if (!link().open() || !link().writeByte(DownloadStream::startByte))
+        return failDownload();
+    progress_.setStatus(sendingText());
+    after(LinkProtocol::Pacing);
+}
 
-    progress.showProgress(int(steps->size()));
-    barShown = true;
-    for (int i = 0; i < steps->size(); ++i) {
-        progress.setProgress(i + 1);
-        if (!link.writePaced(DownloadStream::stepItems(steps->at(i), rotorBob)))
-            return fail();
+void SequenceDownload::timeout()
+{
+    // The pause may have let the driver report a lost line.
+    if (link().hasFailed())
+        return failDownload();
+    if (!barShown_) {
+        progress_.showProgress(int(pieces_.size()));
+        barShown_ = true;
     }
-    if (!link.write(DownloadStream::endMarker()))
-        return fail();
-
-    progress.hideProgress();
-    progress.setStatus(finishedText());
-    context.state->SequenceSent = true;
-    link.close();
-    return true;
+    if (step_ < pieces_.size()) {
+        // The bar shows a step before its first piece goes out.
+        if (piece_ == 0)
+            progress_.setProgress(int(step_) + 1);
+        if (!link().write(pieces_[step_][piece_]))
+            return failDownload();
+        if (++piece_ == pieces_[step_].size()) {
+            piece_ = 0;
+            ++step_;
+        }
+        after(LinkProtocol::Pacing);
+        return;
+    }
+    // No pause after the end marker: the stream is complete once it is written.
+    if (!link().write(DownloadStream::endMarker()))
+        return failDownload();
+    progress_.hideProgress();
+    progress_.setStatus(finishedText());
+    context().state->SequenceSent = true;
+    finish(true);
 }

@@ -1,18 +1,20 @@
 #pragma once
 // Sending the selected sequence to the instrument (the setup screen's Send to K7100 and Sequence > Send).
-// A one-way stream with every piece paced by 0.1 s on the clock, about one second per step. Only a
-// stream that went out whole marks SequenceSent; any failure shows the download's port message.
+// A one-way stream with every piece paced by 0.1 s on the clock, about one second per step, run as a state
+// machine: byte 3 when it begins, then one piece per timer. Only a stream that went out whole marks
+// SequenceSent; any failure hides the bar and shows the download's port message ("Comm port Error").
 #include "link/DownloadStream.h"
+#include "link/LinkExchange.h"
 
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <optional>
 
-struct AppContext;
 class DownloadProgress;
 
-class SequenceDownload {
+class SequenceDownload : public LinkExchange {
+    Q_OBJECT
 public:
     static QString sendingText() { return QStringLiteral("Sending Setup Steps ..."); }
     static QString finishedText() { return QStringLiteral("Finished sending test steps."); }
@@ -21,9 +23,22 @@ public:
     // the sequence has no steps or does not exist; nullopt when the database cannot be read.
     static std::optional<QList<DownloadStep>> loadSteps(const QSqlDatabase &db, const QString &sequenceName);
 
-    // Reads the steps, opens the port of CommPortNumber, writes the stream for the rotor-bob code `rotorBob`
-    // (1..6, the one the setup screen shows) while reporting progress, closes the port and sets
-    // SequenceSent. On failure: hides the progress bar, closes the port, shows "Comm port Error" and
-    // returns false with SequenceSent unchanged.
-    static bool send(AppContext &context, const QString &sequenceName, int rotorBob, DownloadProgress &progress);
+    // The download of the named sequence for the rotor-bob code `rotorBob` (1..6, the one the setup screen
+    // shows), reporting to `progress`, which must outlive it. The steps are read when it begins, before
+    // anything goes out: a database error must not leave the instrument with half a sequence.
+    SequenceDownload(AppContext &context, DownloadProgress &progress, QString sequenceName, int rotorBob,
+                     QObject *parent = nullptr);
+
+private:
+    void begin() override;
+    void timeout() override;
+    void failDownload();
+
+    DownloadProgress &progress_;
+    QString sequenceName_;
+    int rotorBob_;
+    QList<QList<QByteArray>> pieces_; // each step's writes, in sending order
+    qsizetype step_ = 0;
+    qsizetype piece_ = 0;
+    bool barShown_ = false;
 };

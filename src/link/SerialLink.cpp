@@ -84,6 +84,12 @@ std::optional<QByteArray> SerialLink::readUntilQuiet(double quiet, qsizetype lim
     return reply;
 }
 
+void SerialLink::setBytesArrivedHandler(std::function<void()> handler)
+{
+    if (port_)
+        port_->setBytesArrivedHandler(std::move(handler));
+}
+
 QByteArray SerialLink::readAvailable()
 {
     if (!isOpen())

@@ -7,13 +7,17 @@
 //                   ... ; link.close();
 // A timer-driven run opens once at Start, calls readAvailable() on every tick and checks hasFailed().
 //
-// Waits go through the context's Clock (Delay: the window repaints and nothing else runs, unless a caller
-// asks for user input as the calibration check does).
+// The exchanges of the main window and the setup screen (LinkExchange) pace and time their requests with
+// clock timers and read when bytes arrive. The blocking writePaced and readUntilQuiet are left for the
+// commands that still wait inside a call: their waits go through the context's Clock (Delay: the window
+// repaints and nothing else runs, unless a caller asks for user input as the calibration check does).
 #include "link/LinkFailure.h"
+#include "link/LinkProtocol.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,8 +27,8 @@ class SerialPort;
 class SerialLink {
 public:
     // Pause after each piece of a paced write, and the silence that ends a reply.
-    static constexpr double pacing = 0.1;
-    static constexpr double quietTime = 0.4;
+    static constexpr double pacing = LinkProtocol::Pacing;
+    static constexpr double quietTime = LinkProtocol::QuietTime;
 
     // Takes a new, closed port from context.makePort.
     explicit SerialLink(AppContext &context);
@@ -56,6 +60,8 @@ public:
     // when the line failed meanwhile. With a limit, reading stops as soon as the reply is longer than
     // `limit` bytes (a line that never pauses): the reply then returned is longer than the limit.
     std::optional<QByteArray> readUntilQuiet(double quiet = quietTime, qsizetype limit = 0);
+    // Who hears when bytes arrive on this link's port (an exchange's state machine); replaces the last one.
+    void setBytesArrivedHandler(std::function<void()> handler);
     // Everything waiting now (a timer tick's read); empty when nothing waits or the line failed.
     QByteArray readAvailable();
     qint64 bytesAvailable();

@@ -2,32 +2,32 @@
 
 #include "common/AppContext.h"
 #include "common/ProgramState.h"
-#include "link/SerialLink.h"
 #include "platform/Prompts.h"
 
-namespace {
-// One control byte on a port opened for just this command.
-bool sendControlByte(AppContext &context, char code, LinkCommand command)
-{
-    SerialLink link(context);
-    link.initialCommport();
-    if (!link.open() || !link.writeByte(code)) {
-        link.reportFailure(command);
-        return false;
-    }
-    link.close();
-    return true;
-}
-} // namespace
+StandAloneTest::StandAloneTest(AppContext &context, char code, LinkCommand command, QObject *parent)
+    : LinkExchange(context, parent), code_(code), command_(command)
+{}
 
-bool StandAloneTest::start(AppContext &context)
+StandAloneTest *StandAloneTest::startTest(AppContext &context, QObject *parent)
 {
-    return sendControlByte(context, startByte, LinkCommand::StartTest);
+    auto *exchange = new StandAloneTest(context, startByte, LinkCommand::StartTest, parent);
+    exchange->start();
+    return exchange;
 }
 
-bool StandAloneTest::stop(AppContext &context)
+StandAloneTest *StandAloneTest::stopTest(AppContext &context, QObject *parent)
 {
-    return sendControlByte(context, stopByte, LinkCommand::StopTest);
+    auto *exchange = new StandAloneTest(context, stopByte, LinkCommand::StopTest, parent);
+    exchange->start();
+    return exchange;
+}
+
+void StandAloneTest::begin()
+{
+    link().initialCommport();
+    if (!link().open() || !link().writeByte(code_))
+        return fail(command_);
+    finish(true);
 }
 
 bool StandAloneTest::realTimeAllowed(AppContext &context)

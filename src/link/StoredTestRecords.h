@@ -1,6 +1,8 @@
 #pragma once
 // The instrument's stored-test upload: records of seven unsigned decimal fields, each followed by one
 // separator (any non-digit), ended by the byte 2 where the next record would start.
+#include "link/LinkProtocol.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -27,7 +29,7 @@ struct StoredTestParse {
 namespace StoredTestRecords {
 
 constexpr int MaxRecords = 101;
-constexpr char EndByte = 2;
+constexpr char EndByte = LinkProtocol::UploadEnd;
 // The longest reply a full memory can give: 101 records of seven fields of up to ten digits, each with its
 // separator, and the end byte. Anything longer is no reply of the instrument (a line that never pauses).
 constexpr int MaxFieldDigits = 10;

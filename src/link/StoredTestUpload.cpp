@@ -2,7 +2,6 @@
 
 #include "common/AppContext.h"
 #include "common/ProgramState.h"
-#include "link/SerialLink.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "store/Database.h"
@@ -16,77 +15,119 @@
 
 #include <cmath>
 
-std::optional<StoredTestUploadResult> StoredTestUpload::run(AppContext &context,
-                                                            const std::function<void(const QString &)> &status)
+StoredTestUpload::StoredTestUpload(AppContext &context, QObject *parent) : LinkExchange(context, parent) {}
+
+void StoredTestUpload::begin()
 {
-    SerialLink link(context);
-    link.initialCommport();
-    if (!link.open()) {
-        link.reportFailure(LinkCommand::StoredTestUpload);
-        return std::nullopt;
-    }
-    if (status)
-        status(retrievingText());
+    result_.reset();
+    collected_ = StoredTestUploadResult();
+    link().initialCommport();
+    if (!link().open())
+        return fail(LinkCommand::StoredTestUpload);
+    emit statusChanged(retrievingText());
+    request(LinkProtocol::UploadRotorBobRequest, Phase::RotorBobReply);
+}
 
-    if (!link.writeByte(8)) {
-        link.reportFailure(LinkCommand::StoredTestUpload);
-        return std::nullopt;
+void StoredTestUpload::request(char code, Phase phase)
+{
+    phase_ = phase;
+    reply_.clear();
+    if (!link().writeByte(code))
+        return fail(LinkCommand::StoredTestUpload);
+    // Whatever is there already belongs to the reply; then one quiet time at a time until one brings nothing.
+    if (!readMore())
+        return;
+    arrivedInWindow_ = false;
+    after(LinkProtocol::QuietTime);
+}
+
+bool StoredTestUpload::readMore()
+{
+    const QByteArray in = link().readAvailable();
+    if (link().hasFailed()) {
+        fail(LinkCommand::StoredTestUpload);
+        return false;
     }
-    const auto first = link.readUntilQuiet(SerialLink::quietTime, StoredTestRecords::MaxReplyBytes);
-    if (!first) {
-        link.reportFailure(LinkCommand::StoredTestUpload);
-        return std::nullopt;
+    reply_ += in;
+    // A line that never pauses: stop at once, before the reply grows any further.
+    if (reply_.size() > StoredTestRecords::MaxReplyBytes) {
+        replyEnded();
+        return false;
     }
-    if (first->size() > StoredTestRecords::MaxReplyBytes) {
-        link.close();
-        context.prompts->message(badReplyText(), communicationTitle(), MsgButtons::Ok, MsgIcon::None);
-        return std::nullopt;
+    return true;
+}
+
+void StoredTestUpload::bytesArrived()
+{
+    const qsizetype before = reply_.size();
+    if (readMore() && reply_.size() > before)
+        arrivedInWindow_ = true;
+}
+
+void StoredTestUpload::timeout()
+{
+    if (link().hasFailed())
+        return fail(LinkCommand::StoredTestUpload);
+    if (arrivedInWindow_ || link().bytesAvailable() != 0) {
+        if (!readMore())
+            return;
+        arrivedInWindow_ = false;
+        after(LinkProtocol::QuietTime);
+        return;
     }
-    StoredTestUploadResult result;
-    if (const auto factor = StoredTestRecords::customFactorFromReply(*first)) {
-        result.customRB = true;
-        result.customRateFactor = *factor;
+    replyEnded();
+}
+
+void StoredTestUpload::replyEnded()
+{
+    if (phase_ == Phase::RotorBobReply)
+        rotorBobReplyEnded();
+    else
+        recordsReplyEnded();
+}
+
+void StoredTestUpload::tellCommunicationError(const QString &text)
+{
+    finish(false,
+           [this, text] { context().prompts->message(text, communicationTitle(), MsgButtons::Ok, MsgIcon::None); });
+}
+
+void StoredTestUpload::rotorBobReplyEnded()
+{
+    if (reply_.size() > StoredTestRecords::MaxReplyBytes)
+        return tellCommunicationError(badReplyText());
+    if (const auto factor = StoredTestRecords::customFactorFromReply(reply_)) {
+        collected_.customRB = true;
+        collected_.customRateFactor = *factor;
     }
-    if (!link.writeByte(1)) {
-        link.reportFailure(LinkCommand::StoredTestUpload);
-        return std::nullopt;
-    }
-    const auto reply = link.readUntilQuiet(SerialLink::quietTime, StoredTestRecords::MaxReplyBytes);
-    if (!reply) {
-        link.reportFailure(LinkCommand::StoredTestUpload);
-        return std::nullopt;
-    }
-    link.close();
+    request(LinkProtocol::UploadRecordsRequest, Phase::RecordsReply);
+}
+
+void StoredTestUpload::recordsReplyEnded()
+{
+    link().close();
     // A reply that never pauses is no upload: reading stopped at the limit and nothing of it is kept.
-    if (reply->size() > StoredTestRecords::MaxReplyBytes) {
-        context.prompts->message(badReplyText(), communicationTitle(), MsgButtons::Ok, MsgIcon::None);
-        return std::nullopt;
-    }
+    if (reply_.size() > StoredTestRecords::MaxReplyBytes)
+        return tellCommunicationError(badReplyText());
+    if (reply_.isEmpty())
+        return tellCommunicationError(noResponseText());
+    if (reply_.back() != StoredTestRecords::EndByte)
+        return tellCommunicationError(badReplyText());
+    emit statusChanged(finishedText());
 
-    if (reply->isEmpty()) {
-        context.prompts->message(noResponseText(), communicationTitle(), MsgButtons::Ok, MsgIcon::None);
-        return std::nullopt;
-    }
-    if (reply->back() != StoredTestRecords::EndByte) {
-        context.prompts->message(badReplyText(), communicationTitle(), MsgButtons::Ok, MsgIcon::None);
-        return std::nullopt;
-    }
-    if (status)
-        status(finishedText());
-
-    StoredTestParse parsed = StoredTestRecords::parse(*reply);
-    if (parsed.cutShort) {
-        // Bytes were lost on the line: the instrument still holds the test, so it can be asked again.
-        context.prompts->message(badReplyText(), communicationTitle(), MsgButtons::Ok, MsgIcon::None);
-        return std::nullopt;
-    }
+    StoredTestParse parsed = StoredTestRecords::parse(reply_);
+    // Bytes lost on the line: the instrument still holds the test, so it can be asked again.
+    if (parsed.cutShort)
+        return tellCommunicationError(badReplyText());
     if (!parsed.ok()) {
-        const LinkFailure failure = LinkFailure::forCommand(LinkCommand::StoredTestUpload);
-        context.prompts->message(failure.text, failure.title, MsgButtons::Ok, MsgIcon::None);
-        return std::nullopt;
+        return finish(false, [this] {
+            const LinkFailure failure = LinkFailure::forCommand(LinkCommand::StoredTestUpload);
+            context().prompts->message(failure.text, failure.title, MsgButtons::Ok, MsgIcon::None);
+        });
     }
-    result.records = std::move(parsed.records);
-    return result;
+    collected_.records = std::move(parsed.records);
+    result_ = std::move(collected_);
+    finish(true);
 }
 
 TestPoints StoredTestUpload::points(const StoredTestUploadResult &upload)

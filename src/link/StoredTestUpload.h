@@ -1,12 +1,14 @@
 #pragma once
 // "Get K7100 Data": asks the instrument for the test it ran stand-alone (byte 8, then byte 1), collects
-// each reply until the line is quiet, checks it and parses its records. Storing them under a name the
-// user gives is the caller's next step (storeRecords), after the related-information dialog.
+// each reply until the line is quiet, checks it and parses its records, as a state machine: each reply is
+// read as its bytes arrive and ends when a whole quiet time (0.4 s, from the last read) brought nothing.
+// Storing the records under a name the user gives is the caller's next step (storeRetrieved), after the
+// related-information dialog.
+#include "link/LinkExchange.h"
 #include "link/StoredTestRecords.h"
 #include "store/TestPoint.h"
 
 #include <QSqlDatabase>
-#include <functional>
 #include <optional>
 
 struct AppContext;
@@ -18,7 +20,8 @@ struct StoredTestUploadResult {
     double customRateFactor = 0; // shear rate per rpm when customRB
 };
 
-class StoredTestUpload {
+class StoredTestUpload : public LinkExchange {
+    Q_OBJECT
 public:
     static QString retrievingText() { return QStringLiteral("Retrieving Data From K7100 ..."); }
     static QString finishedText() { return QStringLiteral("Retrieving Data Finished Successfully!"); }
@@ -29,13 +32,14 @@ public:
     }
     static QString communicationTitle() { return QStringLiteral("Communication Error"); }
 
-    // Runs the exchange. status receives the texts for the status bar. On any failure the user has been
-    // told (no response, a reply not ending in the end byte, a reply longer than a full memory gives or
-    // with its last record cut short, a port that cannot be opened, too many records) and nullopt is
-    // returned. The reply to 8 tells a custom rotor-bob (customRB, customRateFactor of the result); it
-    // belongs to the retrieved test, never to the instrument's set-up.
-    static std::optional<StoredTestUploadResult> run(AppContext &context,
-                                                     const std::function<void(const QString &)> &status = {});
+    // The exchange, not started yet. statusChanged() carries the texts for the status bar. On any failure
+    // the user has been told (no response, a reply not ending in the end byte, a reply longer than a full
+    // memory gives or with its last record cut short, a port that cannot be opened, too many records) by
+    // the time finished(false) comes. The reply to 8 tells a custom rotor-bob (customRB, customRateFactor
+    // of the result); it belongs to the retrieved test, never to the instrument's set-up.
+    explicit StoredTestUpload(AppContext &context, QObject *parent = nullptr);
+    // What finished(true) brought; nullopt before that or after a failure.
+    const std::optional<StoredTestUploadResult> &result() const { return result_; }
 
     // Appends the records as the points of test testId in one transaction, in stored units. Rbfactor is the
     // rotor-bob code, or the custom factor x 1000 when customRB. Returns false (nothing stored) on a
@@ -52,4 +56,23 @@ public:
     // and NewTestId then name it). What the database still refuses is written to a recovery file beside
     // it and the user is told where. True when the points are in the database.
     static bool storeRetrieved(AppContext &context, const StoredTestUploadResult &upload, int attempts = 3);
+
+private:
+    enum class Phase { RotorBobReply, RecordsReply };
+    void begin() override;
+    void timeout() override;
+    void bytesArrived() override;
+    void request(char code, Phase phase);
+    // Takes what waits into the reply; false once the exchange has ended (line lost, reply too long).
+    bool readMore();
+    void replyEnded();
+    void rotorBobReplyEnded();
+    void recordsReplyEnded();
+    void tellCommunicationError(const QString &text);
+
+    Phase phase_ = Phase::RotorBobReply;
+    QByteArray reply_;
+    bool arrivedInWindow_ = false;
+    StoredTestUploadResult collected_;
+    std::optional<StoredTestUploadResult> result_;
 };

@@ -16,6 +16,7 @@ QtSerialPort::QtSerialPort()
 {
     QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
                      [this](QSerialPort::SerialPortError e) { onError(e); });
+    QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] { queueBytesArrived(); });
 }
 
 QtSerialPort::~QtSerialPort()
@@ -127,6 +128,23 @@ QByteArray QtSerialPort::readAll()
 {
     poll();
     return port_.isOpen() ? port_.readAll() : QByteArray();
+}
+
+void QtSerialPort::queueBytesArrived()
+{
+    // readyRead also comes from inside this port's own polls (waitForReadyRead in readAll): the handler
+    // hears of it on the next turn of the event loop instead, once, however many reads came in between.
+    if (arrivalQueued_)
+        return;
+    arrivalQueued_ = true;
+    QMetaObject::invokeMethod(
+        &port_,
+        [this] {
+            arrivalQueued_ = false;
+            if (port_.isOpen() && port_.bytesAvailable() > 0)
+                notifyBytesArrived();
+        },
+        Qt::QueuedConnection);
 }
 
 void QtSerialPort::pushPendingWrites()

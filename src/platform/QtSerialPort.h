@@ -1,7 +1,8 @@
 #pragma once
 // The serial line over Qt's QSerialPort: real RS-232 ports, USB adapters and pseudo-terminals.
 // Owns one QSerialPort. Works with or without a running event loop: every query polls the driver
-// itself, so a command that blocks the interface thread still sees the instrument's bytes.
+// itself, so a command that blocks the interface thread still sees the instrument's bytes; with the event
+// loop running, QSerialPort's readyRead becomes the port's "bytes arrived" news.
 // A port that breaks while open (adapter pulled out, the far end of a pseudo-terminal closed) is
 // closed on the spot and reports hasFailed() until it is opened again; it never retries on its own.
 #include "platform/SerialPort.h"
@@ -33,9 +34,11 @@ private:
     void poll();
     void pushPendingWrites();
     void closeDriver();
+    void queueBytesArrived();
 
     QSerialPort port_;
     bool failed_ = false;
     bool closing_ = false;
+    bool arrivalQueued_ = false;
     QString error_;
 };

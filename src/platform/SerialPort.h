@@ -1,9 +1,11 @@
 #pragma once
 // The serial line to the instrument as the program uses it: open a device at 19200,n,8,1, write bytes,
-// take everything waiting. Implementations: QtSerialPort (real devices and pseudo-terminals) and the
-// in-memory fake of the tests.
+// take everything waiting, and hear when bytes arrive. Implementations: QtSerialPort (real devices and
+// pseudo-terminals) and the in-memory fake of the tests; decorators (the trace) pass the news on.
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 class SerialPort {
 public:
@@ -25,4 +27,19 @@ public:
     // True once the open port failed (device removed, peer closed). The port is then closed.
     virtual bool hasFailed() const = 0;
     virtual QString errorString() const = 0;
+
+    // Called when bytes have arrived and wait to be read: from the event loop (or the test's clock), never
+    // from inside a call of this port, so the handler may read, write or close at once. A handler must
+    // not count on one call per arrival: it reads everything waiting, and a call may find nothing.
+    void setBytesArrivedHandler(std::function<void()> handler) { bytesArrived_ = std::move(handler); }
+
+protected:
+    void notifyBytesArrived()
+    {
+        if (bytesArrived_)
+            bytesArrived_();
+    }
+
+private:
+    std::function<void()> bytesArrived_;
 };

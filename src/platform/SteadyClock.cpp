@@ -45,3 +45,13 @@ void SteadyClock::wait(double seconds, bool userInput)
             QThread::usleep(static_cast<unsigned long>(std::min(remaining, 0.005) * 1e6));
     }
 }
+
+Clock::TimerId SteadyClock::startTimer(double seconds, std::function<void()> due)
+{
+    return timers_.start(seconds, std::move(due));
+}
+
+void SteadyClock::stopTimer(TimerId id)
+{
+    timers_.stop(id);
+}

@@ -1,7 +1,8 @@
 #pragma once
 // The real clock: monotonic time from QElapsedTimer. Its waits repaint the windows (Delay) or keep the
-// whole event loop turning (DelayWithEvents), as Clock describes.
+// whole event loop turning (DelayWithEvents), as Clock describes; its timers are the event loop's.
 #include "platform/Clock.h"
+#include "platform/EventLoopTimers.h"
 
 #include <QElapsedTimer>
 
@@ -11,7 +12,10 @@ public:
     double now() const override;
     QDateTime currentDateTime() const override;
     void wait(double seconds, bool userInput) override;
+    TimerId startTimer(double seconds, std::function<void()> due) override;
+    void stopTimer(TimerId id) override;
 
 private:
     QElapsedTimer timer_;
+    EventLoopTimers timers_;
 };

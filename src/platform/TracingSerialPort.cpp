@@ -4,7 +4,10 @@
 
 TracingSerialPort::TracingSerialPort(std::unique_ptr<SerialPort> port, SerialTrace &trace)
     : port_(std::move(port)), trace_(trace)
-{}
+{
+    // The news only: the bytes are traced when the handler reads them through this port.
+    port_->setBytesArrivedHandler([this] { notifyBytesArrived(); });
+}
 
 TracingSerialPort::~TracingSerialPort()
 {

@@ -1,8 +1,9 @@
 #pragma once
 // A serial port that writes everything passing through another one to a SerialTrace: each write the port
 // accepted, each non-empty read as the chunk it came in, and the port's events (open, open failed, close,
-// and the failure of an open port with its reason). The wrapped port does the work; what it returns is
-// returned unchanged, so the program behaves the same with and without the trace.
+// and the failure of an open port with its reason). The wrapped port does the work; what it returns, and
+// its news of bytes arrived, are passed on unchanged, so the program behaves the same with and without the
+// trace.
 #include "platform/SerialPort.h"
 
 #include <memory>

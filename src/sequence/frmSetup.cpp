@@ -596,36 +596,6 @@ void frmSetup::printSteps()
     StepListPrinter::print(*ctx_.prompts, currentSequenceName(), tableRows());
 }
 
-void frmSetup::send()
-{
-    if (curSeqId_ == 0)
-        return;
-    // The instrument is told the rotor-bob this screen shows, whatever an opened test left in RotorBob.
-    SequenceDownload::send(ctx_, currentSequenceName(), cmbRbselect_->currentIndex() + 1, *this);
-}
-
-void frmSetup::setStatus(const QString &text)
-{
-    statusPanel_->setText(text);
-}
-
-void frmSetup::showProgress(int maximum)
-{
-    progress_->setRange(0, maximum);
-    progress_->setValue(0);
-    progress_->setVisible(true);
-}
-
-void frmSetup::setProgress(int value)
-{
-    progress_->setValue(value);
-}
-
-void frmSetup::hideProgress()
-{
-    progress_->setVisible(false);
-}
-
 void frmSetup::showAbout()
 {
     if (aboutHandler) {
@@ -638,6 +608,8 @@ void frmSetup::showAbout()
 
 void frmSetup::returnToMain(bool saveSettings)
 {
+    if (isSending())
+        return;
     if (saveSettings) {
         // A factor that is not a number keeps the one in force; so does one that would leave parts of the
         // windows out of reach, with a word why.
@@ -666,6 +638,11 @@ void frmSetup::leave()
 
 void frmSetup::closeEvent(QCloseEvent *event)
 {
+    // The screen stays while it sends: Return is disabled, and so is closing it.
+    if (isSending()) {
+        event->ignore();
+        return;
+    }
     const bool wasVisible = isVisible();
     const Qt::WindowStates s = windowState();
     loaded_ = false;

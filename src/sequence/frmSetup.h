@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QRect>
 #include <functional>
 
@@ -30,6 +31,7 @@ class QPushButton;
 class QRadioButton;
 class QTableWidget;
 class QTimer;
+class SequenceDownload;
 
 class frmSetup : public QMainWindow, public DownloadProgress {
     Q_OBJECT
@@ -54,6 +56,10 @@ public:
     // The selected step: table row r shows step r; 0 when no step is selected.
     int selectedRow() const;
     void selectRow(int row);
+
+    // True from Send until the download has finished; meanwhile what would change the sequence, the
+    // rotor-bob or the port, send again or leave the screen is disabled, and the rest of the screen answers.
+    bool isSending() const { return !download_.isNull(); }
 
     // The download reports on the status panel keyed "Status" and the progress bar.
     void setStatus(const QString &text) override;
@@ -84,6 +90,8 @@ signals:
     void returned(Qt::WindowStates state);
     // The main chart's plotting method was chosen (also kept in ProgramState::PlottingMethod).
     void plottingMethodChanged(int method);
+    // A download started by Send has ended (ok: the whole sequence went out).
+    void sendFinished(bool ok);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -105,6 +113,7 @@ private:
     void leave();
     bool runStepDialog(QDialog &dialog);
     QString settingsPath() const;
+    void lockForSending(bool sending);
 
     AppContext &ctx_;
     ProgramState &state_;
@@ -115,6 +124,7 @@ private:
     int curSeqId_ = 0;
     QList<SequenceStep> steps_;
     int delTo_ = 0; // the delete dialog's last "to", kept as the message after a cancel shows it
+    QPointer<SequenceDownload> download_;
 
     QWidget *area_ = nullptr;
     QHash<QWidget *, QRect> designRects_;

@@ -61,10 +61,24 @@ public:
         frmSetup *setup = program_.controller().setupScreen();
         if (!setup || setup->currentSequenceName() != EndingRun::sequenceName())
             return fail(QStringLiteral("the setup screen does not show the sequence"));
-        if (!click(setup, "cmdSend") || !program_.state().SequenceSent)
-            return fail(QStringLiteral("the sequence was not sent"));
-        setup->returnToMain(false);
+        // The download runs on the event loop; the run starts once it has finished.
+        connect(
+            setup, &frmSetup::sendFinished, this,
+            [this, setup](bool ok) {
+                if (!ok || !program_.state().SequenceSent)
+                    return fail(QStringLiteral("the sequence was not sent"));
+                setup->returnToMain(false);
+                startRun();
+            },
+            Qt::SingleShotConnection);
+        if (!click(setup, "cmdSend"))
+            return fail(QStringLiteral("the setup screen has no Send"));
+    }
 
+private:
+    void startRun()
+    {
+        frmMain &main = program_.mainWindow();
         main.cmdRealTime_Click();
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *screen = qobject_cast<frmRealTime *>(w); screen && screen->isVisible())
@@ -79,7 +93,6 @@ public:
         progress_.start();
     }
 
-private:
     void answerNaming()
     {
         QWidget *dialog = QApplication::activeModalWidget();

@@ -64,6 +64,12 @@ protected:
         controller = new MainController(ctx, *window);
     }
 
+    // Runs the retrieve started by a click to its end on the virtual clock (the naming dialog included).
+    void finishRetrieve()
+    {
+        ASSERT_TRUE(clock.runUntil([this] { return !controller->exchangeRunning(); }));
+    }
+
     // Answers the related-information dialog once it is up: a name and OK, or Cancel.
     void answerRelatedDialog(const QString &name, bool ok)
     {
@@ -192,6 +198,7 @@ TEST_F(MainControllerTest, RetrieveNamesStoresAndShowsTheTest)
 {
     answerRelatedDialog(QStringLiteral("Mud \"A\" 'retrieved'"), true);
     window->cmdRetrieve_Click();
+    finishRetrieve();
     EXPECT_EQ(storedPoints(), 2);
     EXPECT_EQ(state.CurrentTestName, QStringLiteral("Mud \"A\" 'retrieved'"));
     EXPECT_FALSE(state.NewTestMode);
@@ -205,6 +212,7 @@ TEST_F(MainControllerTest, CancelInTheNamingDialogStoresNothing)
 {
     answerRelatedDialog(QStringLiteral("Never stored"), false);
     window->MenuFileRetrieve_Click();
+    finishRetrieve();
     EXPECT_EQ(storedPoints(), 0);
     EXPECT_TRUE(state.CurrentTestName.isEmpty());
     EXPECT_FALSE(window->findChild<QPushButton *>("RelatedInfo")->isEnabled());
@@ -218,6 +226,7 @@ TEST_F(MainControllerTest, ActivationAfterAUnitChangeRedrawsTheOpenTestOnly)
 {
     answerRelatedDialog(QStringLiteral("T1"), true);
     window->cmdRetrieve_Click();
+    finishRetrieve();
     const QString eiHeader = controller->grid().headerData(2, Qt::Horizontal).toString();
     const QString eiStress = controller->grid().data(controller->grid().index(0, 5)).toString();
 
@@ -254,6 +263,7 @@ TEST_F(MainControllerTest, ReportButtonAndToolbarReportDoNothingWhileTheMenuWrit
 {
     answerRelatedDialog(QStringLiteral("T1"), true);
     window->cmdRetrieve_Click();
+    finishRetrieve();
     prompts.clear();
 
     window->findChild<QPushButton *>("cmdReport")->click();
@@ -329,6 +339,7 @@ TEST_F(MainControllerTest, EveryReportIsOfTheTestShownThroughOpenCancelRetrieveA
              openThroughDialog(QStringLiteral("A"));
              answerRelatedDialog(QStringLiteral("B"), true);
              window->cmdRetrieve_Click();
+             finishRetrieve();
              openThroughDialog(QString());
          },
          QStringLiteral("B"), 2, retrievedB, 60},
@@ -532,4 +543,28 @@ TEST_F(MainControllerTest, TheRealTimeScreenComputesWithTheRotorBobSentNotWithTh
     EXPECT_EQ(sequence->item(0, 4)->text(), QStringLiteral("510.69")); // 300 rpm x 1.7023 with R1-B1
     EXPECT_EQ(RunFactors::fromState(state).rateFactor, 1.0);
     screen->close();
+}
+
+// Retrieve returns at once: while it talks to the instrument the status reads so and the instrument
+// commands are disabled, the rest of the window answers; naming and storing follow its end.
+TEST_F(MainControllerTest, RetrieveRunsWithoutBlockingAndLocksOnlyTheInstrumentCommands)
+{
+    const QStringList locked = {"cmdRetrieve", "cmdStartTest", "cmdStopTest",
+                                "cmdRealTime", "cmdSetup",     "cmdCalicheck"};
+    window->cmdRetrieve_Click();
+    clock.advance(0.5); // byte 8 out, its reply in, still within the quiet times
+    ASSERT_TRUE(controller->exchangeRunning());
+    EXPECT_EQ(window->statusPanel("Status")->text(), QStringLiteral("Retrieving Data From K7100 ..."));
+    for (const QString &name : locked)
+        EXPECT_FALSE(window->findChild<QPushButton *>(name)->isEnabled()) << name.toStdString();
+    EXPECT_TRUE(window->findChild<QPushButton *>("cmdOpen")->isEnabled());
+    EXPECT_EQ(storedPoints(), 0);
+
+    answerRelatedDialog(QStringLiteral("Later"), true);
+    finishRetrieve();
+    EXPECT_EQ(storedPoints(), 2);
+    EXPECT_EQ(state.CurrentTestName, QStringLiteral("Later"));
+    for (const QString &name : locked)
+        EXPECT_TRUE(window->findChild<QPushButton *>(name)->isEnabled()) << name.toStdString();
+    EXPECT_TRUE(prompts.messageTexts().isEmpty()) << prompts.messageTexts().join("|").toStdString();
 }

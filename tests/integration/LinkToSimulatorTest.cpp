@@ -1,10 +1,11 @@
 // The program's sequence download and stand-alone start/stop, through QtSerialPort and a real
-// pseudo-terminal, into the simulated instrument. The program's waits run on a virtual clock; only the
+// pseudo-terminal, into the simulated instrument. The exchanges' timers run on a virtual clock; only the
 // bytes travel for real.
 #include "link/SequenceDownload.h"
 #include "link/StandAloneTest.h"
 #include "store/Database.h"
 #include "tests/integration/SimulatedLine.h"
+#include "tests/support/ExchangeRun.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/VirtualClock.h"
 
@@ -70,7 +71,8 @@ protected:
 TEST_F(LinkToSimulator, downloadReachesTheInstrumentWithExactlyTheStepsSent)
 {
     addSequence(QStringLiteral("Ramp"), {{1, 60, 120, 300}, {2, 7, 80, 0.5}, {3, 600, 212, 600}});
-    ASSERT_TRUE(SequenceDownload::send(ctx, QStringLiteral("Ramp"), 3, progress));
+    SequenceDownload download(ctx, progress, QStringLiteral("Ramp"), 3);
+    ASSERT_EQ(runExchange(download, clock), true);
     EXPECT_TRUE(prompts.records.isEmpty());
     EXPECT_TRUE(state.SequenceSent);
 
@@ -90,16 +92,19 @@ TEST_F(LinkToSimulator, downloadReachesTheInstrumentWithExactlyTheStepsSent)
 TEST_F(LinkToSimulator, standAloneStartAndStopBytesArrive)
 {
     addSequence(QStringLiteral("Hold"), {{1, 600, 120, 300}});
-    ASSERT_TRUE(SequenceDownload::send(ctx, QStringLiteral("Hold"), 1, progress));
+    SequenceDownload download(ctx, progress, QStringLiteral("Hold"), 1);
+    ASSERT_EQ(runExchange(download, clock), true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.simulator().downloadsReceived() == 1; }, kPatienceMs));
     received.clear();
 
-    ASSERT_TRUE(StandAloneTest::start(ctx));
+    StandAloneTest start(ctx, StandAloneTest::startByte, LinkCommand::StartTest);
+    ASSERT_EQ(runExchange(start, clock), true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.simulator().running() == InstrumentSimulator::RunKind::Sequence; },
                                 kPatienceMs));
     EXPECT_EQ(received, QByteArray(1, char(5)));
 
-    ASSERT_TRUE(StandAloneTest::stop(ctx));
+    StandAloneTest stop(ctx, StandAloneTest::stopByte, LinkCommand::StopTest);
+    ASSERT_EQ(runExchange(stop, clock), true);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return host.simulator().running() == InstrumentSimulator::RunKind::None; }, kPatienceMs));
     EXPECT_EQ(received, QByteArray("\x05\x06"));

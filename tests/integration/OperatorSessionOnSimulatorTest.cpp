@@ -204,6 +204,7 @@ TEST_F(OperatorSession, FromTheExampleSequenceToTheReports)
     EXPECT_EQ(setup->currentSteps()[1].speed, 300);
 
     click(setup, "cmdSend");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !setup->isSending(); }, 30000));
     ASSERT_TRUE(state.SequenceSent) << messages();
     click(setup, "cmdReturn");
     EXPECT_TRUE(window->isVisible());
@@ -239,9 +240,12 @@ TEST_F(OperatorSession, FromTheExampleSequenceToTheReports)
     prompts.clear();
 
     // ---- stand-alone test on the instrument, then retrieved under a name
+    const auto exchangeDone = [&] { return QTest::qWaitFor([&] { return !controller->exchangeRunning(); }, 30000); };
     window->cmdStartTest_Click();
+    ASSERT_TRUE(exchangeDone());
     clock.wait(75, true); // the 600 rpm minute and a quarter of the 300 rpm one
     window->cmdStopTest_Click();
+    ASSERT_TRUE(exchangeDone());
     EXPECT_EQ(messages(), "");
 
     DialogAnswer nameRetrieved(QStringLiteral("frmRelated"), [](QWidget *d) {
@@ -249,6 +253,7 @@ TEST_F(OperatorSession, FromTheExampleSequenceToTheReports)
         click(d, "cmdok");
     });
     window->cmdRetrieve_Click();
+    ASSERT_TRUE(exchangeDone());
     ASSERT_TRUE(nameRetrieved.answered()) << messages();
     EXPECT_EQ(state.CurrentTestName, kStandAloneTest);
     const int standAloneRows = controller->grid().rowCount();

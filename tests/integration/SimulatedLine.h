@@ -6,16 +6,20 @@
 //   RealTimeScaledClock clock(20);
 //   SimulatedLine line(options, clock);
 //   ASSERT_TRUE(line.ok) << line.error.toStdString();
-//   SequenceDownload::send(line.ctx, name, rotorBob, ...);   // line.host.simulator() shows what the instrument got
+//   SequenceDownload download(line.ctx, progress, name, rotorBob);
+//   runOnEventLoop(download);                                // line.host.simulator() shows what the instrument got
 #include "common/AppContext.h"
 #include "common/ProgramState.h"
 #include "link/DownloadProgress.h"
+#include "link/LinkExchange.h"
 #include "platform/PortMap.h"
 #include "platform/QtSerialPort.h"
 #include "sim/PtyHost.h"
 #include "tests/support/ScriptedPrompts.h"
 
+#include <QSignalSpy>
 #include <memory>
+#include <optional>
 
 struct SimulatedLine {
     static constexpr int comm = 4;
@@ -49,3 +53,14 @@ public:
     void setProgress(int) override {}
     void hideProgress() override {}
 };
+
+// Starts an exchange and lets the real event loop drive it (the port's bytes, the clock's timers) until it
+// has finished: finished()'s ok, or nullopt when it did not finish within `ms`.
+inline std::optional<bool> runOnEventLoop(LinkExchange &exchange, int ms = 10000)
+{
+    QSignalSpy finished(&exchange, &LinkExchange::finished);
+    exchange.start();
+    if (finished.isEmpty() && !finished.wait(ms))
+        return std::nullopt;
+    return finished.first().first().toBool();
+}

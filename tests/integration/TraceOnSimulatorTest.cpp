@@ -60,8 +60,10 @@ public:
         ASSERT_TRUE(q.exec("INSERT INTO SequenceSetup VALUES (1, 1, 60, 120, 300, 10)"));
         ASSERT_TRUE(q.exec("INSERT INTO SequenceSetup VALUES (1, 2, 30, 120, 0, 10)"));
         SilentProgress progress;
-        ASSERT_TRUE(SequenceDownload::send(line.ctx, "Short", 1, progress));
-        ASSERT_TRUE(StandAloneTest::start(line.ctx));
+        SequenceDownload download(line.ctx, progress, "Short", 1);
+        ASSERT_EQ(runOnEventLoop(download), true);
+        StandAloneTest start(line.ctx, StandAloneTest::startByte, LinkCommand::StartTest);
+        ASSERT_EQ(runOnEventLoop(start), true);
         PtyHost &host = line.host;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
@@ -70,7 +72,9 @@ public:
             },
             kPatienceMs));
         kept = host.simulator().storedReadings();
-        upload = StoredTestUpload::run(line.ctx);
+        StoredTestUpload retrieve(line.ctx);
+        ASSERT_TRUE(runOnEventLoop(retrieve).has_value()) << "the retrieve never finished";
+        upload = retrieve.result();
         ASSERT_TRUE(upload) << (line.prompts.lastMessage() ? line.prompts.lastMessage()->text.toStdString() : "");
     }
 

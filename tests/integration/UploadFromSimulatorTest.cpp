@@ -1,7 +1,7 @@
 // Retrieving a stand-alone test from the simulated instrument over a real pseudo-terminal: the records the
 // program decodes are exactly the readings the simulator kept, and the custom rotor-bob reply is understood.
-// The waits run in real time (two quiet times per request), so the run is about a second; the clock lets
-// the events run while the program waits, since the simulated instrument is served by this thread.
+// The exchanges run on the real event loop in real time (two quiet times per request), so the run is about
+// a second; the simulated instrument is served by the same loop.
 #include "link/SequenceDownload.h"
 #include "link/StandAloneTest.h"
 #include "link/StoredTestUpload.h"
@@ -51,15 +51,21 @@ void runUpload(const SimulatorOptions &options,
     ASSERT_TRUE(q.exec("INSERT INTO SequenceSetup VALUES (1, 1, 60, 120, 300, 10)"));
     ASSERT_TRUE(q.exec("INSERT INTO SequenceSetup VALUES (1, 2, 30, 120, 0, 10)"));
     SilentProgress progress;
-    ASSERT_TRUE(SequenceDownload::send(ctx, "Short", 1, progress));
-    ASSERT_TRUE(StandAloneTest::start(ctx));
+    SequenceDownload download(ctx, progress, "Short", 1);
+    ASSERT_EQ(runOnEventLoop(download), true);
+    StandAloneTest start(ctx, StandAloneTest::startByte, LinkCommand::StartTest);
+    ASSERT_EQ(runOnEventLoop(start), true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !host.simulator().storedReadings().isEmpty(); }, 5000));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return host.simulator().running() == InstrumentSimulator::RunKind::None; }, 5000));
     const QList<SimReading> kept = host.simulator().storedReadings();
     ASSERT_FALSE(kept.isEmpty());
 
-    check(StoredTestUpload::run(ctx), kept, prompts);
+    StoredTestUpload upload(ctx);
+    const std::optional<bool> outcome = runOnEventLoop(upload);
+    ASSERT_TRUE(outcome.has_value()) << "the retrieve never finished";
+    EXPECT_EQ(*outcome, upload.result().has_value());
+    check(upload.result(), kept, prompts);
 }
 
 void runUpload(std::optional<double> customFactor)

@@ -57,7 +57,11 @@ private:
 // after the command that used it has finished and dropped it.
 class PortProxy : public SerialPort {
 public:
-    explicit PortProxy(FakeSerialPort &fake) : fake_(fake) {}
+    explicit PortProxy(FakeSerialPort &fake) : fake_(fake)
+    {
+        fake_.setBytesArrivedHandler([this] { notifyBytesArrived(); });
+    }
+    ~PortProxy() override { fake_.setBytesArrivedHandler({}); }
     bool open(const QString &device) override { return fake_.open(device); }
     void close() override { fake_.close(); }
     bool isOpen() const override { return fake_.isOpen(); }

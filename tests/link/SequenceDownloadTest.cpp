@@ -111,10 +111,15 @@ TEST_F(SequenceDownloadTest, EveryPieceFollowedByATenthOfASecond)
     EXPECT_EQ(writes.last().bytes, QByteArray("99"));
     // No wait after "99": one step takes a second, the whole stream n seconds plus 0.1.
     EXPECT_NEAR(clock.now(), t0 + 2.1, 1e-9);
-    for (const auto &w : clock.waits) {
-        EXPECT_DOUBLE_EQ(w.seconds, 0.1);
-        EXPECT_FALSE(w.userInput);
+    // Every pause is a timer of the clock: the start on the next turn, then a tenth of a second after each
+    // write but the last. Nothing waits inside a call.
+    ASSERT_EQ(clock.timersStarted.size(), 1 + writes.size() - 1);
+    EXPECT_DOUBLE_EQ(clock.timersStarted.first().seconds, 0.0);
+    for (qsizetype i = 1; i < clock.timersStarted.size(); ++i) {
+        EXPECT_DOUBLE_EQ(clock.timersStarted[i].seconds, 0.1) << i;
+        EXPECT_NEAR(clock.timersStarted[i].at, writes[i - 1].at, 1e-9) << i;
     }
+    EXPECT_TRUE(clock.waits.isEmpty());
 }
 
 TEST_F(SequenceDownloadTest, ProgressAndStatusTexts)

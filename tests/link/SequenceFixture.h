@@ -5,6 +5,7 @@
 #include "link/SequenceDownload.h"
 #include "store/Database.h"
 #include "tests/link/LinkFixture.h"
+#include "tests/support/ExchangeRun.h"
 #include "tests/support/TempDir.h"
 
 #include <QSqlQuery>
@@ -66,7 +67,15 @@ protected:
         }
     }
 
-    bool send(const QString &name, int rotorBob = 1) { return SequenceDownload::send(ctx, name, rotorBob, progress); }
+    // Runs the download to its end on the virtual clock; true when it finished ok.
+    bool send(const QString &name, int rotorBob = 1)
+    {
+        SequenceDownload download(ctx, progress, name, rotorBob);
+        const std::optional<bool> outcome = runExchange(download, clock);
+        EXPECT_TRUE(outcome.has_value()) << "the download never finished";
+        EXPECT_FALSE(download.isRunning());
+        return outcome.value_or(false);
+    }
 
     TempDir dir;
     Database db;

@@ -5,10 +5,24 @@
 #include "tests/link/SequenceFixture.h"
 
 #include <functional>
+#include <memory>
 
 namespace {
 
-class StandAloneTestTest : public SequenceFixture {};
+using StandAloneCommand = StandAloneTest *(*)(AppContext &, QObject *);
+
+class StandAloneTestTest : public SequenceFixture {
+protected:
+    // Starts the command and runs it to its end on the virtual clock; true when it finished ok.
+    bool run(StandAloneCommand command)
+    {
+        const std::unique_ptr<StandAloneTest> exchange(command(ctx, nullptr));
+        EXPECT_TRUE(exchange->isRunning()) << "started by the call";
+        const std::optional<bool> outcome = runExchange(*exchange, clock);
+        EXPECT_TRUE(outcome.has_value()) << "the command never finished";
+        return outcome.value_or(false);
+    }
+};
 
 } // namespace
 
@@ -16,19 +30,19 @@ TEST_F(StandAloneTestTest, StartAndStop_OneByteOnAPortOpenedForTheCommand)
 {
     struct Case {
         const char *name;
-        bool (*command)(AppContext &);
+        StandAloneCommand command;
         QByteArray byte;
         bool sequenceSent;
     };
     const Case cases[] = {
-        {"start without a sequence sent", &StandAloneTest::start, "\x05", false},
-        {"start after a sequence was sent", &StandAloneTest::start, "\x05", true},
-        {"stop", &StandAloneTest::stop, "\x06", false},
+        {"start without a sequence sent", &StandAloneTest::startTest, "\x05", false},
+        {"start after a sequence was sent", &StandAloneTest::startTest, "\x05", true},
+        {"stop", &StandAloneTest::stopTest, "\x06", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         state.SequenceSent = c.sequenceSent;
-        EXPECT_TRUE(c.command(ctx));
+        EXPECT_TRUE(run(c.command));
         EXPECT_EQ(port().written(), c.byte);
         EXPECT_EQ(port().openedDevices, QStringList{"/dev/k7-present"});
         EXPECT_EQ(port().openCount, 1);
@@ -48,9 +62,9 @@ TEST_F(StandAloneTestTest, PortThatDoesNotExist_EachCommandShowsItsMessage)
         const char *title;
     };
     const Case cases[] = {
-        {"send sequence", [&] { return SequenceDownload::send(ctx, "Example", 1, progress); }, "Comm port Error"},
-        {"start test", [&] { return StandAloneTest::start(ctx); }, "Comm Port Error"},
-        {"stop test", [&] { return StandAloneTest::stop(ctx); }, "Comm port Error"},
+        {"send sequence", [&] { return send("Example"); }, "Comm port Error"},
+        {"start test", [&] { return run(&StandAloneTest::startTest); }, "Comm Port Error"},
+        {"stop test", [&] { return run(&StandAloneTest::stopTest); }, "Comm port Error"},
     };
     state.CommPortNumber = missingComm;
     for (const Case &c : cases) {
@@ -70,7 +84,7 @@ TEST_F(StandAloneTestTest, PortThatDoesNotExist_EachCommandShowsItsMessage)
 TEST_F(StandAloneTestTest, LineLostWhileStopping_ReportedOnceAndClosed)
 {
     dieAfterWrites = 0;
-    EXPECT_FALSE(StandAloneTest::stop(ctx));
+    EXPECT_FALSE(run(&StandAloneTest::stopTest));
     EXPECT_EQ(messageCount(), 1);
     EXPECT_EQ(prompts.lastMessage()->title, QStringLiteral("Comm port Error"));
     EXPECT_FALSE(port().isOpen());
@@ -109,7 +123,7 @@ TEST_F(StandAloneTestTest, RealTimeGuardAfterAFailedDownload_Refuses)
 {
     addSequence(1, "Example", {{1, 60, 120, 300}});
     dieAfterWrites = 3;
-    ASSERT_FALSE(SequenceDownload::send(ctx, "Example", 1, progress));
+    ASSERT_FALSE(send("Example"));
     prompts.clear();
     EXPECT_FALSE(StandAloneTest::realTimeAllowed(ctx));
     ASSERT_EQ(messageCount(), 1);

@@ -8,10 +8,12 @@
 #include "store/StoredPoints.h"
 #include "store/TestLibrary.h"
 #include "tests/link/LinkFixture.h"
+#include "tests/support/ExchangeRun.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 
@@ -40,9 +42,15 @@ protected:
         };
     }
     QStringList statuses;
+    // Runs the retrieve to its end on the virtual clock.
     std::optional<StoredTestUploadResult> run()
     {
-        return StoredTestUpload::run(ctx, [this](const QString &s) { statuses << s; });
+        StoredTestUpload upload(ctx);
+        QObject::connect(&upload, &LinkExchange::statusChanged, [this](const QString &s) { statuses << s; });
+        const std::optional<bool> outcome = runExchange(upload, clock);
+        EXPECT_TRUE(outcome.has_value()) << "the retrieve never finished";
+        EXPECT_EQ(outcome.value_or(false), upload.result().has_value());
+        return upload.result();
     }
 };
 
@@ -163,7 +171,9 @@ TEST_F(StoredTestUploadTest, AReplyThatNeverPausesIsCutOffAtTheLargestValidSize)
     EXPECT_EQ(prompts.lastMessage()->text, "Communication error from K7100, please download data again.");
     EXPECT_FALSE(port().isOpen());
     // It stopped reading soon after the reply outgrew a full memory's 101 records.
-    EXPECT_LT(clock.waits.size(), 12);
+    EXPECT_LT(std::count_if(clock.timersStarted.cbegin(), clock.timersStarted.cend(),
+                            [](const VirtualClock::Started &t) { return t.seconds == 0.4; }),
+              12);
     EXPECT_GT(StoredTestRecords::MaxReplyBytes, records(101).size() + 1);
 }
 
@@ -327,4 +337,56 @@ TEST_F(RetrievedStoringTest, TestDeletedMeanwhile_IsStoredAgainUnderItsName)
     EXPECT_NE(state.NewTestId, 0);
     EXPECT_EQ(stored(state.NewTestId), StoredTestUpload::points(upload));
     EXPECT_EQ(TestLibrary(db.connection()).find("Retrieved")->testId, state.NewTestId);
+}
+
+// Each reply is read as it arrives and ends after a whole quiet time (0.4 s from a read) that brought
+// nothing: byte 1 goes out when the reply to 8 has ended, and the retrieve ends when the records have.
+TEST_F(StoredTestUploadTest, RepliesEndAfterAWholeQuietTimeOnTheClock)
+{
+    const QByteArray first = "1,30,120,150,0,30000,1,";
+    const QByteArray second = "1,60,121,152,0,30000,1,\x02";
+    struct Part {
+        double after; // seconds after byte 1
+        QByteArray bytes;
+    };
+    struct Case {
+        const char *name;
+        QList<Part> parts;
+        double endsAfter; // seconds after byte 1
+        int records;      // -1: refused (no end byte in what was taken)
+    };
+    const Case cases[] = {
+        {"whole reply at once", {{0.1, first + second}}, 0.8, 2},
+        {"two parts in consecutive quiet times", {{0.1, first}, {0.7, second}}, 1.2, 2},
+        {"a gap of a whole quiet time ends the reply", {{0.1, first}, {0.9, second}}, 0.8, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        configurePort = [this, c](FakeSerialPort &port) {
+            FakeSerialPort *p = &port;
+            port.responder = [this, p, c](const QByteArray &bytes) {
+                if (bytes == QByteArray(1, 8))
+                    p->feed("\x02", clock.now() + 0.1);
+                if (bytes == QByteArray(1, 1))
+                    for (const Part &part : c.parts)
+                        p->feed(part.bytes, clock.now() + part.after);
+            };
+        };
+        const double t0 = clock.now();
+        const auto result = run();
+        const auto &writes = port().writes;
+        ASSERT_EQ(writes.size(), 2);
+        EXPECT_NEAR(writes[0].at, t0, 1e-9);
+        EXPECT_NEAR(writes[1].at, t0 + 0.8, 1e-9) << "the reply to 8 came at 0.1 s: two quiet times";
+        EXPECT_NEAR(clock.now(), writes[1].at + c.endsAfter, 1e-9);
+        EXPECT_FALSE(port().isOpen());
+        if (c.records < 0) {
+            EXPECT_FALSE(result);
+            EXPECT_EQ(prompts.messageTexts(), QStringList{StoredTestUpload::badReplyText()});
+        } else {
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->records.size(), size_t(c.records));
+        }
+    }
 }

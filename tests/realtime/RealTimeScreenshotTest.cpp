@@ -11,6 +11,7 @@
 #include "sim/InstrumentSimulator.h"
 #include "store/TestLibrary.h"
 #include "tests/realtime/RealTimeFixture.h"
+#include "tests/support/ExchangeRun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,7 +64,8 @@ TEST(RealTimeScreen, DuringASimulatedRun)
                    {{300, 120, 600, 10}, {300, 150, 300, 10}, {600, 190, 100, 30}, {600, 190, 3, 60}});
     fx.state.CurrentSequence = QStringLiteral("Hot rolling");
     NoProgress progress;
-    ASSERT_TRUE(SequenceDownload::send(fx.context, fx.state.CurrentSequence, 1, progress));
+    SequenceDownload download(fx.context, progress, fx.state.CurrentSequence, 1);
+    ASSERT_EQ(runExchange(download, fx.clock), true);
 
     frmRealTime screen(fx.context);
     screen.askTestName = [&fx](QString *name) {

@@ -18,7 +18,11 @@
 // Hands every call to the test's one fake port.
 class ForwardingPort : public SerialPort {
 public:
-    explicit ForwardingPort(FakeSerialPort &target) : t_(target) {}
+    explicit ForwardingPort(FakeSerialPort &target) : t_(target)
+    {
+        t_.setBytesArrivedHandler([this] { notifyBytesArrived(); });
+    }
+    ~ForwardingPort() override { t_.setBytesArrivedHandler({}); }
     bool open(const QString &device) override { return t_.open(device); }
     void close() override { t_.close(); }
     bool isOpen() const override { return t_.isOpen(); }

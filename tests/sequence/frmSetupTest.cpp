@@ -453,6 +453,7 @@ TEST_F(SetupScreenTest, SendWritesTheSelectedSequenceAndReportsOnTheStatusBar)
     library().create(QStringLiteral("Two"), 1, {{1, 60, 120, 300, 10}, {2, 600, 150, 3, 10}});
     open();
     menu("MenuSend")->trigger();
+    ASSERT_TRUE(clock.runUntil([&] { return !screen->isSending(); }));
     EXPECT_EQ(port.written(),
               QByteArray("\x03"
                          "01,00060,120,30000,111"
@@ -497,6 +498,7 @@ TEST_F(SetupScreenTest, SendTellsTheInstrumentTheRotorBobShownWhateverATestLeftI
         ASSERT_EQ(child<QComboBox>("cmbRbselect")->currentText(), QStringLiteral("R3-B1"));
         port.writes.clear();
         child<QPushButton>("cmdSend")->click();
+        ASSERT_TRUE(clock.runUntil([&] { return !screen->isSending(); }));
         EXPECT_EQ(port.written(),
                   QByteArray("\x03"
                              "01,00060,120,30000,311"

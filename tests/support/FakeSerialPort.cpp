@@ -2,6 +2,13 @@
 
 #include "platform/Clock.h"
 
+FakeSerialPort::~FakeSerialPort()
+{
+    if (clock_)
+        for (const quint64 id : std::as_const(arrivalTimers_))
+            clock_->stopTimer(id);
+}
+
 double FakeSerialPort::now() const
 {
     return clock_ ? clock_->now() : 0.0;
@@ -18,6 +25,14 @@ QByteArray FakeSerialPort::written() const
 void FakeSerialPort::feed(const QByteArray &bytes, double at)
 {
     incoming_.append({at < 0 ? -1e300 : at, bytes});
+    if (!clock_)
+        return;
+    const double delay = at < 0 ? 0.0 : at - clock_->now();
+    const quint64 id = clock_->startTimer(delay, [this] {
+        if (open_ && !failPending_ && bytesAvailable() > 0)
+            notifyBytesArrived();
+    });
+    arrivalTimers_.append(id);
 }
 
 void FakeSerialPort::failNow(const QString &why)

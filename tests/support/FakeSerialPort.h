@@ -1,7 +1,9 @@
 #pragma once
 // In-memory serial port for unit tests. Records every write with the clock time it happened at;
 // incoming bytes are queued by the test, optionally to appear only from a given clock time on, or
-// produced by a responder that sees each write (a tiny scripted instrument).
+// produced by a responder that sees each write (a tiny scripted instrument). With a clock, the port says
+// "bytes arrived" through a timer of that clock when fed bytes become visible, as a real port does from
+// its event loop.
 #include "platform/SerialPort.h"
 
 #include <QList>
@@ -13,6 +15,9 @@ class Clock;
 class FakeSerialPort : public SerialPort {
 public:
     explicit FakeSerialPort(Clock *clock = nullptr) : clock_(clock) {}
+    ~FakeSerialPort() override;
+    FakeSerialPort(const FakeSerialPort &) = delete;
+    FakeSerialPort &operator=(const FakeSerialPort &) = delete;
 
     // Devices that open; anything else fails like a missing port. Empty list: every device opens.
     QStringList existingDevices;
@@ -56,4 +61,5 @@ private:
         QByteArray bytes;
     };
     QList<Pending> incoming_;
+    QList<quint64> arrivalTimers_;
 };
