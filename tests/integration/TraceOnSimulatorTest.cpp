@@ -157,7 +157,7 @@ TEST(TraceOnSimulator, HoldsEveryByteBothWaysInOrderWithMillisecondTimes)
     ASSERT_NE(endOfSequence, file.lines.end());
     EXPECT_GE(endOfSequence->ms - firstSent->ms, 300);
     EXPECT_LT(endOfSequence->ms - firstSent->ms, 3000);
-    EXPECT_LE(file.lines.last().ms, elapsed);
+    EXPECT_LE(file.lines.last().ms, elapsed + 1); // each clock rounds to whole milliseconds on its own
 }
 
 TEST(TraceOnSimulator, UnwritableTraceLeavesTheLineWorkingAndTheReadingsIntact)
