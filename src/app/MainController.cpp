@@ -122,9 +122,16 @@ void MainController::open()
 
 void MainController::relatedInfo()
 {
+    ProgramState &state = *ctx_.state;
     main_.hide();
-    frmRelated::run(ctx_, nullptr);
+    const RelatedInfoAnswer answer =
+        frmRelated::run(ctx_, RelatedInfoSubject{state.NewTestMode, state.CurrentTestName}, nullptr);
     main_.show();
+    if (answer.RelatedOk && state.NewTestMode) {
+        // A test named here with none open becomes the one the commands act on.
+        state.CurrentTestName = answer.testName;
+        state.NewTestMode = false;
+    }
 }
 
 void MainController::runExchange(LinkExchange *exchange)
@@ -179,25 +186,20 @@ void MainController::retrieve()
 void MainController::storeRetrieved(const StoredTestUpload &upload)
 {
     ProgramState &state = *ctx_.state;
-    const bool keptNewTestMode = state.NewTestMode;
-    const QString keptTestName = state.CurrentTestName;
-    state.NewTestMode = true;
-    state.CurrentTestName.clear();
-    relatedInfo();
-    if (!state.RelatedOk) {
-        state.NewTestMode = keptNewTestMode;
-        state.CurrentTestName = keptTestName;
+    main_.hide();
+    const RelatedInfoAnswer named = frmRelated::run(ctx_, RelatedInfoSubject{true, {}}, nullptr);
+    main_.show();
+    if (!named.RelatedOk)
         return;
-    }
 
     // Tried again while the database refuses; what it will not take goes into a recovery file (the user
     // is told where). The empty test made by the dialog stays: importing the file fills it.
-    if (!StoredTestUpload::storeRetrieved(ctx_, *upload.result())) {
-        state.NewTestMode = keptNewTestMode;
-        state.CurrentTestName = keptTestName;
+    const auto stored = StoredTestUpload::storeRetrieved(ctx_, *upload.result(), named.NewTestId, named.testName);
+    if (!stored)
         return;
-    }
-    openCommand_->showRetrieved(state.NewTestId);
+    state.CurrentTestName = stored->testName;
+    state.NewTestMode = false;
+    openCommand_->showRetrieved(stored->testId);
 }
 
 void MainController::realTime()

@@ -165,14 +165,16 @@ bool StoredTestUpload::storeRecords(QSqlDatabase db, qint64 testId, const Stored
     return true;
 }
 
-bool StoredTestUpload::storeRetrieved(AppContext &context, const StoredTestUploadResult &upload, int attempts)
+std::optional<StoredTestUpload::StoredAs> StoredTestUpload::storeRetrieved(AppContext &context,
+                                                                           const StoredTestUploadResult &upload,
+                                                                           int testId, const QString &testName,
+                                                                           int attempts)
 {
-    ProgramState &state = *context.state;
     QSqlDatabase db = context.database->connection();
     RecoveredTest test;
-    test.info = TestLibrary(db).findById(state.NewTestId).value_or(RelatedInfoRecord());
-    test.info.testId = state.NewTestId;
-    test.info.testName = state.CurrentTestName;
+    test.info = TestLibrary(db).findById(testId).value_or(RelatedInfoRecord());
+    test.info.testId = testId;
+    test.info.testName = testName;
     test.points = points(upload);
 
     RecoveredTests::Outcome outcome;
@@ -185,11 +187,10 @@ bool StoredTestUpload::storeRetrieved(AppContext &context, const StoredTestUploa
     }
     if (outcome.ok()) {
         Database::checkpoint(db);
-        if (outcome.kind == RecoveredTests::Outcome::Kind::StoredAsNew) {
-            state.CurrentTestName = outcome.testName;
-            state.NewTestId = TestLibrary(db).find(outcome.testName).value_or(RelatedInfoRecord()).testId;
-        }
-        return true;
+        if (outcome.kind == RecoveredTests::Outcome::Kind::StoredAsNew)
+            return StoredAs{TestLibrary(db).find(outcome.testName).value_or(RelatedInfoRecord()).testId,
+                            outcome.testName};
+        return StoredAs{testId, testName};
     }
 
     test.reason = outcome.error;
@@ -206,5 +207,5 @@ bool StoredTestUpload::storeRetrieved(AppContext &context, const StoredTestUploa
                                  .arg(test.points.size())
                                  .arg(test.info.testName, outcome.error, where),
                              QStringLiteral("Database Error"), MsgButtons::Ok, MsgIcon::Critical);
-    return false;
+    return std::nullopt;
 }

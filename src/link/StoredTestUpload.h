@@ -52,10 +52,15 @@ public:
 
     // The retrieve command's storing, after the related-information dialog made the test testId: the points
     // go into that test in one transaction, tried again up to `attempts` times a second apart while the
-    // database refuses them. A test deleted meanwhile is stored again under a free name (CurrentTestName
-    // and NewTestId then name it). What the database still refuses is written to a recovery file beside
-    // it and the user is told where. True when the points are in the database.
-    static bool storeRetrieved(AppContext &context, const StoredTestUploadResult &upload, int attempts = 3);
+    // database refuses them. A test deleted meanwhile is stored again under a free name. What the database
+    // still refuses is written to a recovery file beside it and the user is told where. The test that
+    // holds the points (id and name) when they are in the database; nullopt otherwise.
+    struct StoredAs {
+        int testId = 0;
+        QString testName;
+    };
+    static std::optional<StoredAs> storeRetrieved(AppContext &context, const StoredTestUploadResult &upload, int testId,
+                                                  const QString &testName, int attempts = 3);
 
 private:
     enum class Phase { RotorBobReply, RecordsReply };

@@ -1,22 +1,21 @@
 #include "store/RelatedInfoEntry.h"
 
-#include "common/ProgramState.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "store/SampleTime.h"
 
-RelatedInfoEntry::RelatedInfoEntry(ProgramState &state, Prompts &prompts, Clock &clock, TestLibrary &library,
+RelatedInfoEntry::RelatedInfoEntry(RelatedInfoSubject subject, Prompts &prompts, Clock &clock, TestLibrary &library,
                                    const QLocale &locale)
-    : state_(state), prompts_(prompts), clock_(clock), library_(library), locale_(locale)
+    : subject_(std::move(subject)), prompts_(prompts), clock_(clock), library_(library), locale_(locale)
 {}
 
 RelatedInfoEntry::Loaded RelatedInfoEntry::load()
 {
     Loaded loaded;
     editedTestId_ = 0;
-    if (state_.NewTestMode)
+    if (subject_.NewTestMode)
         return loaded;
-    const std::optional<RelatedInfoRecord> open = library_.find(state_.CurrentTestName);
+    const std::optional<RelatedInfoRecord> open = library_.find(subject_.openTestName);
     if (!open)
         return loaded;
     editedTestId_ = open->testId;
@@ -33,12 +32,13 @@ bool RelatedInfoEntry::refuse(const QString &text, const QString &title)
 
 bool RelatedInfoEntry::accept(RelatedInfoFields &fields)
 {
-    state_.RelatedOk = true;
+    // OK was pressed: confirmed, whatever is refused next (the dialog then stays open; Cancel takes it back).
+    answer_.RelatedOk = true;
     const QString name = fields.testName.trimmed();
     if (name.isEmpty())
         return refuse(QStringLiteral("Must input a test name."), QStringLiteral("Blank Input Error."));
 
-    if (state_.NewTestMode && library_.isNameTaken(name))
+    if (subject_.NewTestMode && library_.isNameTaken(name))
         return refuse(QStringLiteral("Duplicated test name. Please enter a new test name."),
                       QStringLiteral("Test Name Error."));
 
@@ -62,16 +62,16 @@ bool RelatedInfoEntry::accept(RelatedInfoFields &fields)
     record.companyName = fields.companyName;
     record.desc = fields.desc;
 
-    if (state_.NewTestMode) {
+    RelatedInfoAnswer answer;
+    if (subject_.NewTestMode) {
         if (record.mudId.trimmed().isEmpty())
             record.mudId = QStringLiteral("N/A");
         const std::optional<int> id = library_.addTest(record);
         if (!id)
             return refuse(QStringLiteral("The test could not be stored: ") + library_.lastError(),
                           QStringLiteral("Database Error"));
-        state_.CurrentTestName = name;
-        state_.NewTestId = *id;
-        state_.NewTestMode = false;
+        answer.testName = name;
+        answer.NewTestId = *id;
     } else if (editedTestId_ != 0) {
         // The name of a stored test is not changed here.
         if (const auto stored = library_.findById(editedTestId_))
@@ -85,13 +85,15 @@ bool RelatedInfoEntry::accept(RelatedInfoFields &fields)
     fields.testName = record.testName;
     fields.mudId = record.mudId;
     fields.sampleTime = SampleTime::toDisplay(sampleTime);
-    state_.CurrentMudId = fields.mudId;
-    state_.CurrentSampleTime = fields.sampleTime;
-    state_.CurrentCompany = fields.companyName;
+    if (!subject_.NewTestMode)
+        answer.testName = record.testName;
+    answer.RelatedOk = true;
+    answer.fields = fields;
+    answer_ = answer;
     return true;
 }
 
 void RelatedInfoEntry::cancel()
 {
-    state_.RelatedOk = false;
+    answer_ = RelatedInfoAnswer();
 }

@@ -8,7 +8,6 @@
 #include <QLocale>
 #include <QString>
 
-struct ProgramState;
 class Prompts;
 class Clock;
 
@@ -20,9 +19,25 @@ struct RelatedInfoFields {
     QString desc;
 };
 
+// Which test the dialog is about: a new one (NewTestMode), or the open test by its name.
+struct RelatedInfoSubject {
+    bool NewTestMode = true;
+    QString openTestName;
+};
+
+// What the dialog answers. RelatedOk: confirmed (for a new test: stored). For a new test its name and
+// TestId; in every confirmed case the fields as stored ("N/A", the sample time in display form), the last
+// related information entered.
+struct RelatedInfoAnswer {
+    bool RelatedOk = false;
+    int NewTestId = 0;
+    QString testName;
+    RelatedInfoFields fields;
+};
+
 class RelatedInfoEntry {
 public:
-    RelatedInfoEntry(ProgramState &state, Prompts &prompts, Clock &clock, TestLibrary &library,
+    RelatedInfoEntry(RelatedInfoSubject subject, Prompts &prompts, Clock &clock, TestLibrary &library,
                      const QLocale &locale = QLocale());
 
     // The dialog's load. Editing (NewTestMode False): the open test's fields, with the name locked; a
@@ -34,16 +49,20 @@ public:
     Loaded load();
 
     // OK. Returns true when the dialog closes; `fields` then hold what was stored ("N/A", the sample time
-    // in display form) for the dialog to show. Sets RelatedOk first, whatever happens next.
+    // in display form) for the dialog to show, and answer() tells what was done.
     bool accept(RelatedInfoFields &fields);
 
-    // Cancel: RelatedOk = False.
+    // Cancel: nothing confirmed.
     void cancel();
+
+    const RelatedInfoSubject &subject() const { return subject_; }
+    const RelatedInfoAnswer &answer() const { return answer_; }
 
 private:
     bool refuse(const QString &text, const QString &title);
 
-    ProgramState &state_;
+    RelatedInfoSubject subject_;
+    RelatedInfoAnswer answer_;
     Prompts &prompts_;
     Clock &clock_;
     TestLibrary &library_;

@@ -14,9 +14,9 @@
 
 using namespace FormBuilder;
 
-frmRelated::frmRelated(AppContext &context, QWidget *parent)
+frmRelated::frmRelated(AppContext &context, RelatedInfoSubject subject, QWidget *parent)
     : QDialog(parent), ctx_(context), library_(context.database->connection()),
-      entry_(*context.state, *context.prompts, *context.clock, library_)
+      entry_(std::move(subject), *context.prompts, *context.clock, library_)
 {
     setObjectName(QStringLiteral("frmRelated"));
     setWindowTitle(QStringLiteral("Related Information "));
@@ -60,15 +60,15 @@ frmRelated::frmRelated(AppContext &context, QWidget *parent)
     txtCompanyName_->setText(loaded.fields.companyName);
     txtDesc_->setPlainText(loaded.fields.desc);
     txtTestName_->setEnabled(!loaded.nameLocked);
-    statusPanel_->setText(ctx_.state->NewTestMode ? QStringLiteral("New test")
-                                                  : QStringLiteral("Test: ") + ctx_.state->CurrentTestName);
+    statusPanel_->setText(entry_.subject().NewTestMode ? QStringLiteral("New test")
+                                                       : QStringLiteral("Test: ") + entry_.subject().openTestName);
 }
 
-bool frmRelated::run(AppContext &context, QWidget *parent)
+RelatedInfoAnswer frmRelated::run(AppContext &context, RelatedInfoSubject subject, QWidget *parent)
 {
-    frmRelated dialog(context, parent);
+    frmRelated dialog(context, std::move(subject), parent);
     dialog.exec();
-    return context.state->RelatedOk;
+    return dialog.answer();
 }
 
 void frmRelated::cmdok_Click()

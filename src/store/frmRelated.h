@@ -17,12 +17,13 @@ class QStatusBar;
 class frmRelated : public QDialog {
     Q_OBJECT
 public:
-    explicit frmRelated(AppContext &context, QWidget *parent = nullptr);
+    frmRelated(AppContext &context, RelatedInfoSubject subject, QWidget *parent = nullptr);
 
     // The main window's "Related &Information" command and the retrieve command: shows the dialog
-    // modally and returns RelatedOk. With NewTestMode True a confirmed dialog has stored the new test's
-    // row and set CurrentTestName and NewTestId.
-    static bool run(AppContext &context, QWidget *parent);
+    // modally and returns its answer. For a new test a confirmed dialog has stored the test's row.
+    static RelatedInfoAnswer run(AppContext &context, RelatedInfoSubject subject, QWidget *parent);
+
+    const RelatedInfoAnswer &answer() const { return entry_.answer(); }
 
     void cmdok_Click();
     void cmdCancel_Click();

@@ -122,7 +122,7 @@ TEST_F(Accessibility, EveryInputOfEveryScreenAndDialogHasAName)
     frmRealRelated naming(ctx);
     OpenTest open(ctx);
     frmSearch search(ctx);
-    frmRelated related(ctx);
+    frmRelated related(ctx, RelatedInfoSubject{state.NewTestMode, state.CurrentTestName});
     frmOverlapTestName overlap(ctx);
     frmAddEditStep edit(false, 1.0f, 1.0, prompts);
     frmInsertStep insert(false, 1.0f, 1.0, prompts);
@@ -268,7 +268,7 @@ TEST_F(Accessibility, ValueLabelsAreReadAsTheValueTheyShowNow)
     }
 
     state.NewTestMode = true;
-    frmRelated related(ctx);
+    frmRelated related(ctx, RelatedInfoSubject{state.NewTestMode, state.CurrentTestName});
     related.show();
     EXPECT_EQ(AccessibleTree::name(
                   AccessibleTree::find(&related, QAccessible::StaticText, QString(), QStringLiteral("Status"))),

@@ -11,6 +11,7 @@
 #include "sequence/SequenceLibrary.h"
 #include "sequence/frmSetup.h"
 #include "store/Database.h"
+#include "store/TestLibrary.h"
 #include "tests/support/FakeSerialPort.h"
 #include "tests/support/Openpyxl.h"
 #include "tests/support/ScriptedPrompts.h"
@@ -203,7 +204,7 @@ TEST_F(MainControllerTest, RetrieveNamesStoresAndShowsTheTest)
     EXPECT_EQ(state.CurrentTestName, QStringLiteral("Mud \"A\" 'retrieved'"));
     EXPECT_FALSE(state.NewTestMode);
     EXPECT_EQ(controller->grid().rowCount(), 2);
-    EXPECT_EQ(controller->openTestId(), state.NewTestId);
+    EXPECT_EQ(controller->openTestId(), TestLibrary(db.connection()).find(state.CurrentTestName)->testId);
     EXPECT_TRUE(window->findChild<QPushButton *>("RelatedInfo")->isEnabled());
     EXPECT_TRUE(prompts.messageTexts().isEmpty()) << prompts.messageTexts().join("|").toStdString();
 }

@@ -271,8 +271,6 @@ protected:
         ASSERT_TRUE(id);
         QSqlQuery q(db.connection());
         ASSERT_TRUE(q.exec("UPDATE RelatedInfo SET TestId = 4, TestName = 'Retrieved', CompanyName = 'Lab'"));
-        state.NewTestId = 4;
-        state.CurrentTestName = "Retrieved";
         upload.records = StoredTestRecords::parse(records(60) + "\x02").records;
     }
 
@@ -287,9 +285,11 @@ protected:
 
 TEST_F(RetrievedStoringTest, StoredInTheTestTheDialogMade)
 {
-    ASSERT_TRUE(StoredTestUpload::storeRetrieved(ctx, upload));
+    const auto storedAs = StoredTestUpload::storeRetrieved(ctx, upload, 4, QStringLiteral("Retrieved"));
+    ASSERT_TRUE(storedAs);
     EXPECT_EQ(stored(4), StoredTestUpload::points(upload));
-    EXPECT_EQ(state.CurrentTestName, "Retrieved");
+    EXPECT_EQ(storedAs->testId, 4);
+    EXPECT_EQ(storedAs->testName, "Retrieved");
     EXPECT_EQ(messageCount(), 0);
 }
 
@@ -305,7 +305,7 @@ TEST_F(RetrievedStoringTest, FullDisk_TriesAgainThenWritesARecoveryFileThatImpor
         ASSERT_LT(++filler, 100000);
     ASSERT_TRUE(q.lastError().text().contains("full")) << q.lastError().text().toStdString();
     const double t0 = clock.now();
-    EXPECT_FALSE(StoredTestUpload::storeRetrieved(ctx, upload));
+    EXPECT_FALSE(StoredTestUpload::storeRetrieved(ctx, upload, 4, QStringLiteral("Retrieved")));
     EXPECT_GE(clock.now() - t0, 2.0) << "three tries a second apart";
     EXPECT_TRUE(stored(4).isEmpty());
     const QStringList files = QDir(dir.path()).entryList({"K7100 recovered - Retrieved - *.csv"});
@@ -332,11 +332,12 @@ TEST_F(RetrievedStoringTest, TestDeletedMeanwhile_IsStoredAgainUnderItsName)
     Connection other;
     ASSERT_TRUE(other.open(db.path(), 1000));
     ASSERT_EQ(TestLibrary(other.db()).deleteTest("Retrieved"), TestLibrary::DeleteOutcome::Deleted);
-    ASSERT_TRUE(StoredTestUpload::storeRetrieved(ctx, upload));
-    EXPECT_EQ(state.CurrentTestName, "Retrieved");
-    EXPECT_NE(state.NewTestId, 0);
-    EXPECT_EQ(stored(state.NewTestId), StoredTestUpload::points(upload));
-    EXPECT_EQ(TestLibrary(db.connection()).find("Retrieved")->testId, state.NewTestId);
+    const auto storedAs = StoredTestUpload::storeRetrieved(ctx, upload, 4, QStringLiteral("Retrieved"));
+    ASSERT_TRUE(storedAs);
+    EXPECT_EQ(storedAs->testName, "Retrieved");
+    EXPECT_NE(storedAs->testId, 0);
+    EXPECT_EQ(stored(storedAs->testId), StoredTestUpload::points(upload));
+    EXPECT_EQ(TestLibrary(db.connection()).find("Retrieved")->testId, storedAs->testId);
 }
 
 // Each reply is read as it arrives and ends after a whole quiet time (0.4 s from a read) that brought

@@ -318,8 +318,7 @@ TEST_P(SearchDialog, ConditionBoxesInTheirFramesAreRescaledWithTheDialog)
 TEST_P(RelatedDialog, NewTestIsStoredFromTheFields)
 {
     LibraryFixture fx(GetParam());
-    fx.state.NewTestMode = true;
-    frmRelated dialog(fx.context);
+    frmRelated dialog(fx.context, RelatedInfoSubject{true, {}});
     EXPECT_EQ(dialog.windowTitle(), "Related Information ");
     expectButtons(dialog, {{"cmdok", "&OK"}, {"cmdCancel", "&Cancel"}});
     EXPECT_EQ(child<QLineEdit>(dialog, "txtSampleTime")->accessibleName(), "Sample Time");
@@ -335,8 +334,9 @@ TEST_P(RelatedDialog, NewTestIsStoredFromTheFields)
     child<QPlainTextEdit>(dialog, "txtDesc")->setPlainText("two\nlines");
     child<QPushButton>(dialog, "cmdok")->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_TRUE(fx.state.RelatedOk);
-    EXPECT_EQ(fx.state.NewTestId, 1);
+    EXPECT_TRUE(dialog.answer().RelatedOk);
+    EXPECT_EQ(dialog.answer().NewTestId, 1);
+    EXPECT_EQ(dialog.answer().testName, "dialog test");
     EXPECT_EQ(child<QLineEdit>(dialog, "txtMudId")->text(), "N/A");
     EXPECT_EQ(fx.value("SELECT \"Desc\" FROM RelatedInfo WHERE TestName = 'dialog test'").toString(), "two\nlines");
 }
@@ -346,16 +346,13 @@ TEST_P(RelatedDialog, EditingLocksTheNameAndCancelClearsRelatedOk)
     LibraryFixture fx(GetParam());
     fx.addTest(2, "open", 1, "M", QVariant(QMetaType(QMetaType::QString)), QVariant(QMetaType(QMetaType::QString)),
                "d");
-    fx.state.NewTestMode = false;
-    fx.state.CurrentTestName = "open";
-    fx.state.RelatedOk = true;
-    frmRelated dialog(fx.context);
+    frmRelated dialog(fx.context, RelatedInfoSubject{false, QStringLiteral("open")});
     EXPECT_FALSE(child<QLineEdit>(dialog, "txtTestName")->isEnabled());
     EXPECT_EQ(child<QLineEdit>(dialog, "txtTestName")->text(), "open");
     EXPECT_EQ(child<QLineEdit>(dialog, "txtSampleTime")->text(), "");
     EXPECT_EQ(child<QLineEdit>(dialog, "txtCompanyName")->text(), "");
     child<QPushButton>(dialog, "cmdCancel")->click();
-    EXPECT_FALSE(fx.state.RelatedOk);
+    EXPECT_FALSE(dialog.answer().RelatedOk);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 

@@ -5,10 +5,16 @@
 
 namespace {
 
+// The entry for a new test, or (with a name) for the open test of that name.
 struct EntryHarness {
+    explicit EntryHarness(const QString &openTest = {})
+        : entry{RelatedInfoSubject{openTest.isEmpty(), openTest}, fx.prompts, fx.clock, library,
+                QLocale(QLocale::English, QLocale::UnitedStates)}
+    {}
     LibraryFixture fx;
     TestLibrary library{fx.db()};
-    RelatedInfoEntry entry{fx.state, fx.prompts, fx.clock, library, QLocale(QLocale::English, QLocale::UnitedStates)};
+    RelatedInfoEntry entry;
+    const RelatedInfoAnswer &answer() const { return entry.answer(); }
 };
 
 } // namespace
@@ -32,11 +38,9 @@ TEST(RelatedInfoEntry, NewTestRefusalsStoreNothingAndKeepTheDialogOpen)
     for (const Refusal &c : cases) {
         EntryHarness h;
         h.fx.addTest(1, "First Test");
-        h.fx.state.NewTestMode = true;
-        h.fx.state.RelatedOk = false;
         RelatedInfoFields fields = c.fields;
         EXPECT_FALSE(h.entry.accept(fields)) << c.label;
-        EXPECT_TRUE(h.fx.state.RelatedOk) << c.label; // OK was pressed, even though refused
+        EXPECT_TRUE(h.answer().RelatedOk) << c.label; // OK was pressed, even though refused
         ASSERT_NE(h.fx.prompts.lastMessage(), nullptr) << c.label;
         if (c.text)
             EXPECT_EQ(h.fx.prompts.lastMessage()->text, c.text) << c.label;
@@ -44,8 +48,8 @@ TEST(RelatedInfoEntry, NewTestRefusalsStoreNothingAndKeepTheDialogOpen)
             EXPECT_TRUE(h.fx.prompts.lastMessage()->text.contains("\"tomorrow-ish\" is not a date")) << c.label;
         EXPECT_EQ(h.fx.prompts.lastMessage()->title, c.title) << c.label;
         EXPECT_EQ(h.fx.count("SELECT count(*) FROM RelatedInfo"), 1) << c.label;
-        EXPECT_TRUE(h.fx.state.NewTestMode) << c.label;
-        EXPECT_EQ(h.fx.state.CurrentTestName, "") << c.label;
+        EXPECT_EQ(h.answer().NewTestId, 0) << c.label;
+        EXPECT_EQ(h.answer().testName, "") << c.label;
     }
 }
 
@@ -53,19 +57,21 @@ TEST(RelatedInfoEntry, NewTestGetsTheNextIdAndDefaults)
 {
     EntryHarness h;
     h.fx.addTest(6, "older");
-    h.fx.state.NewTestMode = true;
     RelatedInfoFields fields{" Run \"7\" it's ", "", "", "Acme", "notes"};
     ASSERT_TRUE(h.entry.accept(fields));
     EXPECT_TRUE(h.fx.prompts.records.isEmpty());
-    EXPECT_EQ(h.fx.state.NewTestId, 7);
-    EXPECT_EQ(h.fx.state.CurrentTestName, "Run \"7\" it's");
-    EXPECT_FALSE(h.fx.state.NewTestMode);
+    EXPECT_TRUE(h.answer().RelatedOk);
+    EXPECT_EQ(h.answer().NewTestId, 7);
+    EXPECT_EQ(h.answer().testName, "Run \"7\" it's");
+    // The dialog answers; nothing of the program's state is its to change.
+    EXPECT_TRUE(h.fx.state.NewTestMode);
+    EXPECT_EQ(h.fx.state.CurrentTestName, "");
     EXPECT_EQ(fields.mudId, "N/A");
     // The virtual clock stands at 2026-01-15 09:00:00 + 1000 s.
     EXPECT_EQ(fields.sampleTime, "2026-01-15 09:16:40");
-    EXPECT_EQ(h.fx.state.CurrentMudId, "N/A");
-    EXPECT_EQ(h.fx.state.CurrentSampleTime, "2026-01-15 09:16:40");
-    EXPECT_EQ(h.fx.state.CurrentCompany, "Acme");
+    EXPECT_EQ(h.answer().fields.mudId, "N/A");
+    EXPECT_EQ(h.answer().fields.sampleTime, "2026-01-15 09:16:40");
+    EXPECT_EQ(h.answer().fields.companyName, "Acme");
     EXPECT_EQ(h.fx.value("SELECT SampleTime FROM RelatedInfo WHERE TestId = 7").toString(), "2026-01-15T09:16:40");
     EXPECT_EQ(h.fx.value("SELECT TestName FROM RelatedInfo WHERE TestId = 7").toString(), "Run \"7\" it's");
     EXPECT_EQ(h.fx.value("SELECT \"Desc\" FROM RelatedInfo WHERE TestId = 7").toString(), "notes");
@@ -74,20 +80,17 @@ TEST(RelatedInfoEntry, NewTestGetsTheNextIdAndDefaults)
 TEST(RelatedInfoEntry, FirstTestOfAnEmptyTableIsNumberOneAndTypedTimeIsParsed)
 {
     EntryHarness h;
-    h.fx.state.NewTestMode = true;
     RelatedInfoFields fields{"one", "F1", "5/6/2024 7:08 PM", "", ""};
     ASSERT_TRUE(h.entry.accept(fields));
-    EXPECT_EQ(h.fx.state.NewTestId, 1);
+    EXPECT_EQ(h.answer().NewTestId, 1);
     EXPECT_EQ(fields.sampleTime, "2024-05-06 19:08:00");
     EXPECT_EQ(h.fx.value("SELECT SampleTime FROM RelatedInfo").toString(), "2024-05-06T19:08:00");
 }
 
 TEST(RelatedInfoEntry, EditingTheOpenTestRewritesItsDescriptionButNotItsName)
 {
-    EntryHarness h;
+    EntryHarness h(QStringLiteral("open one"));
     h.fx.addTest(3, "Open One", 1, "M-3", "2024-01-05T10:00:00", "Acme", "old");
-    h.fx.state.NewTestMode = false;
-    h.fx.state.CurrentTestName = "open one";
     const RelatedInfoEntry::Loaded loaded = h.entry.load();
     EXPECT_TRUE(loaded.nameLocked);
     EXPECT_EQ(loaded.fields.testName, "Open One");
@@ -104,15 +107,14 @@ TEST(RelatedInfoEntry, EditingTheOpenTestRewritesItsDescriptionButNotItsName)
     EXPECT_EQ(h.fx.value("SELECT \"Desc\" FROM RelatedInfo WHERE TestId = 3").toString(), "new notes");
     EXPECT_EQ(h.fx.value("SELECT MudId FROM RelatedInfo WHERE TestId = 3").toString(), "");
     EXPECT_EQ(h.fx.count("SELECT count(*) FROM RelatedInfo"), 1);
-    EXPECT_EQ(h.fx.state.CurrentTestName, "open one");
+    EXPECT_EQ(h.answer().testName, "Open One");
+    EXPECT_EQ(h.answer().NewTestId, 0);
 }
 
 TEST(RelatedInfoEntry, EditingAMissingRowStoresNothingAndCloses)
 {
-    EntryHarness h;
+    EntryHarness h(QStringLiteral("deleted meanwhile"));
     h.fx.addTest(3, "other", 1, "M", "2024-01-05T10:00:00", "Acme", "keep");
-    h.fx.state.NewTestMode = false;
-    h.fx.state.CurrentTestName = "deleted meanwhile";
     const RelatedInfoEntry::Loaded loaded = h.entry.load();
     EXPECT_FALSE(loaded.nameLocked);
     EXPECT_TRUE(loaded.fields.testName.isEmpty());
@@ -120,13 +122,15 @@ TEST(RelatedInfoEntry, EditingAMissingRowStoresNothingAndCloses)
     EXPECT_TRUE(h.entry.accept(fields));
     EXPECT_EQ(h.fx.value("SELECT \"Desc\" FROM RelatedInfo WHERE TestId = 3").toString(), "keep");
     EXPECT_EQ(h.fx.count("SELECT count(*) FROM RelatedInfo"), 1);
-    EXPECT_EQ(h.fx.state.CurrentMudId, "x");
+    EXPECT_EQ(h.answer().fields.mudId, "x");
 }
 
 TEST(RelatedInfoEntry, CancelClearsRelatedOk)
 {
     EntryHarness h;
-    h.fx.state.RelatedOk = true;
+    RelatedInfoFields fields{"", "", "", "", ""};
+    EXPECT_FALSE(h.entry.accept(fields));
+    EXPECT_TRUE(h.answer().RelatedOk);
     h.entry.cancel();
-    EXPECT_FALSE(h.fx.state.RelatedOk);
+    EXPECT_FALSE(h.answer().RelatedOk);
 }
