@@ -114,6 +114,14 @@ public:
             if (afterTick)
                 afterTick();
         }
+        settle(session);
+    }
+
+    // The run's writer has made its last tries and the session has said what it left.
+    static void settle(const RealTimeSession &session)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !session.isRunning() && !session.isFinishing(); }, 15000)
+                    || session.isRunning());
     }
 
     RealTimeScaledClock clock{kRate};
@@ -227,6 +235,8 @@ TEST(RealTimeOnSimulator, TwoWorkstationsRecordIntoOneServerAtOnce_EveryReadingL
         if (b.isRunning())
             b.tick();
     }
+    SimulatedBench::settle(a);
+    SimulatedBench::settle(b);
     for (RealTimeSession *session : {&a, &b}) {
         EXPECT_FALSE(session->isRunning());
         EXPECT_EQ(session->statusText(), QStringLiteral("Test is finished."));

@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -145,6 +146,8 @@ TEST_F(ScreenTest, RunShowsReadoutsStatusAndElapsedTime)
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(text(QStringLiteral("Label3(%1)").arg(i)), expected[i]) << i;
     EXPECT_EQ(text(QStringLiteral("ElapsedTime")), QStringLiteral("Elapsed Time: 00:00:02"));
+    // The writer's thread answers for the reading.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->session().inTransitCount() == 0; }, 10000));
     EXPECT_EQ(fx.count(QStringLiteral("SELECT COUNT(*) FROM TestResult WHERE TestId = 4")), 1);
     EXPECT_EQ(screen->chartModel().writtenCount(0), 2);
 
@@ -177,7 +180,8 @@ TEST_F(ScreenTest, ReadingsWaitingForTheDatabaseAreCountedInTheStatusBar)
     ASSERT_TRUE(QSqlQuery(other.db()).exec(QStringLiteral("ROLLBACK")));
     fx.clock.advance(1);
     screen->session().tick();
-    EXPECT_FALSE(waiting->isVisible());
+    // The writer tries again on its own and the status bar follows its answer.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !waiting->isVisible(); }, 10000));
     EXPECT_EQ(fx.count(QStringLiteral("SELECT COUNT(*) FROM TestResult WHERE TestId = 4")), 2);
     child<QPushButton>(*screen, QStringLiteral("cmdStop"))->click();
 }
