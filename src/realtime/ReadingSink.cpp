@@ -43,7 +43,8 @@ void ReadingSink::hand(const TestPoints &points)
         return;
     handed_ += points.size();
     RecordingWriter *writer = writer_;
-    QMetaObject::invokeMethod(writer, [writer, points] { writer->append(points); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        writer, [writer, points] { writer->append(points); }, Qt::QueuedConnection);
 }
 
 void ReadingSink::finish(int attempts)
@@ -52,7 +53,8 @@ void ReadingSink::finish(int attempts)
         return;
     finishAsked_ = true;
     RecordingWriter *writer = writer_;
-    QMetaObject::invokeMethod(writer, [writer, attempts] { writer->finish(attempts); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        writer, [writer, attempts] { writer->finish(attempts); }, Qt::QueuedConnection);
 }
 
 const RecordingWriter::Outcome &ReadingSink::finishNow(int attempts)
