@@ -8,8 +8,8 @@
 #include "tests/support/TempDir.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
@@ -164,8 +164,7 @@ TEST(RealTimeWriterOnSimulator, DatabaseStalledMidRun_TheLineIsReadEveryTickAndE
             }
         });
         stall.reset();
-        RecordProperty(c.server ? "server_largest_read_gap_ms" : "file_largest_read_gap_ms",
-                       int(reads.largestGapMs()));
+        RecordProperty(c.server ? "server_largest_read_gap_ms" : "file_largest_read_gap_ms", int(reads.largestGapMs()));
         EXPECT_TRUE(released) << "the line was read on while the database stalled";
         EXPECT_FALSE(session.isRunning());
         EXPECT_GE(mostWaiting, 60);
@@ -202,8 +201,9 @@ TEST(RealTimeWriterOnSimulator, SaveResultAsDuringARun_ReadingsBeforeAndAfterLan
         RealTimeNaming naming(bench.state, bench.prompts, bench.clock, library);
         naming.load();
         naming.chooseCustom(true);
-        RealTimeNamingFields fields{QStringLiteral("Second"), QString(), QString(), QStringLiteral("Lab"),
-                                    QString(), QStringLiteral("1.5"), QStringLiteral("1.2345")};
+        RealTimeNamingFields fields{QStringLiteral("Second"), QString(), QString(),
+                                    QStringLiteral("Lab"),    QString(), QStringLiteral("1.5"),
+                                    QStringLiteral("1.2345")};
         ASSERT_TRUE(naming.accept(fields)) << bench.prompts.messageTexts().join(" | ").toStdString();
         session.setNamed(true, naming.testName());
         secondId = naming.testId();
@@ -228,7 +228,8 @@ TEST(RealTimeWriterOnSimulator, SaveResultAsDuringARun_ReadingsBeforeAndAfterLan
     QList<QList<int>> byTest;
     while (q.next())
         byTest << QList<int>{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt()};
-    EXPECT_EQ(byTest, (QList<QList<int>>{{firstId, 1, 1, int(first.size())}, {secondId, 1234, 1234, int(second.size())}}));
+    EXPECT_EQ(byTest,
+              (QList<QList<int>>{{firstId, 1, 1, int(first.size())}, {secondId, 1234, 1234, int(second.size())}}));
     // Neither test is claimed any more: both writers have ended.
     TestLibrary library(bench.db.connection());
     EXPECT_EQ(library.deleteTest(QStringLiteral("First")), TestLibrary::DeleteOutcome::Deleted);

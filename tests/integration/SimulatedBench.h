@@ -150,4 +150,3 @@ inline QList<QPair<int, int>> storedPoints(const QSqlDatabase &db, int testId)
         out << qMakePair(q.value(0).toInt(), q.value(1).toInt());
     return out;
 }
-

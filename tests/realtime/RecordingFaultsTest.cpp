@@ -390,3 +390,37 @@ TEST_F(RecordingFaultsTest, BackupDuringARunAndTheDatabaseFileAloneAfterIt_HoldE
         EXPECT_EQ(stored, stepOneRows(seconds)) << file.toStdString();
     }
 }
+
+TEST_F(RecordingFaultsTest, RenamedWhileTheDatabaseIsHeld_TheFirstTestsWaitingReadingsGoToItsRecoveryFile)
+{
+    startRunning();
+    deliver(stepOne(10));
+    OtherProgram other(dbPath());
+    fx.storeTestRow(8, QStringLiteral("Run B")); // Save Result As stores the next test before the file is held
+    other.lock();
+    deliver(stepOne(20));
+    deliver(stepOne(30));
+    // Save Result As: the readings from now on are Run B's; Run A's writer makes its last tries meanwhile.
+    fx.state.NewTestId = 8;
+    session->setNamed(true, QStringLiteral("Run B"));
+    EXPECT_TRUE(session->isRunning());
+    EXPECT_EQ(session->testId(), 8);
+    EXPECT_EQ(session->readouts()[0], QStringLiteral("Run B"));
+    deliver(stepOne(40));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session->isFinishing(); }, 10000));
+    ASSERT_EQ(recoveryFiles().size(), 1);
+    const auto recovered = RecoveryFile::read(fx.dir.file(recoveryFiles()[0]));
+    ASSERT_TRUE(recovered);
+    EXPECT_EQ(recovered->info.testName, QStringLiteral("Run A"));
+    EXPECT_EQ(rowsOf(recovered->points), stepOneRows({20, 30}));
+    ASSERT_EQ(fx.prompts.messageTexts().size(), 1);
+    EXPECT_TRUE(fx.prompts.messageTexts()[0].startsWith(
+        QStringLiteral("2 readings of the test Run A could not be stored in the database")));
+
+    other.unlock();
+    deliver(stepOne(50));
+    session->stop();
+    EXPECT_EQ(rows(7), stepOneRows({10}));
+    EXPECT_EQ(rows(8), stepOneRows({40, 50}));
+    EXPECT_EQ(recoveryFiles().size(), 1);
+}
