@@ -92,6 +92,8 @@ public:
         guard_ = std::thread([this] {
             for (int i = 0; i < 100 && !ended_; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!ended_)
+                thawedByGuard = true;
             end();
         });
         return true;
@@ -101,6 +103,7 @@ public:
         if (!ended_.exchange(true))
             server_.thaw();
     }
+    std::atomic<bool> thawedByGuard{false};
 
 private:
     PostgresServer &server_;
@@ -163,6 +166,10 @@ TEST(RealTimeWriterOnSimulator, DatabaseStalledMidRun_TheLineIsReadEveryTickAndE
                 released = true;
             }
         });
+        if (auto *frozen = dynamic_cast<FrozenServer *>(stall.get())) {
+            stall->end();
+            EXPECT_FALSE(frozen->thawedByGuard) << "the run stood still while the server was stopped";
+        }
         stall.reset();
         RecordProperty(c.server ? "server_largest_read_gap_ms" : "file_largest_read_gap_ms", int(reads.largestGapMs()));
         EXPECT_TRUE(released) << "the line was read on while the database stalled";
