@@ -64,7 +64,8 @@ public:
     explicit FileLock(QString path) : path_(std::move(path)) {}
     bool begin() override
     {
-        QSqlQuery q(other_.open(path_, 0) ? other_.db() : QSqlDatabase());
+        // Waits for the recording's own short transactions, which run on its thread meanwhile.
+        QSqlQuery q(other_.open(path_, 2000) ? other_.db() : QSqlDatabase());
         return q.exec(QStringLiteral("BEGIN IMMEDIATE"));
     }
     void end() override { QSqlQuery(other_.db()).exec(QStringLiteral("ROLLBACK")); }
@@ -159,9 +160,9 @@ TEST(RealTimeWriterOnSimulator, DatabaseStalledMidRun_TheLineIsReadEveryTickAndE
             if (stallRead < 0 && session.storedCount() >= 10) {
                 ASSERT_TRUE(stall->begin());
                 stallRead = reads.reads.size();
-                storedAtStall = session.storedCount();
+                storedAtStall = session.storedCount() + session.waitingCount(); // handed over before it
             } else if (stallRead >= 0 && !released && reads.messagesSince(stallRead) >= 60) {
-                EXPECT_EQ(session.storedCount(), storedAtStall) << "nothing was stored while the database stalled";
+                EXPECT_LE(session.storedCount(), storedAtStall) << "nothing was stored while the database stalled";
                 stall->end();
                 released = true;
             }

@@ -19,7 +19,8 @@ namespace {
 // Another program on the same database file.
 class OtherProgram {
 public:
-    explicit OtherProgram(const QString &path) { EXPECT_TRUE(connection.open(path, 0)); }
+    // It waits for the recording's own short transactions (on the writer's thread) before taking the file.
+    explicit OtherProgram(const QString &path) { EXPECT_TRUE(connection.open(path, 2000)); }
     bool exec(const QString &sql)
     {
         QSqlQuery q(connection.db());

@@ -170,7 +170,8 @@ TEST_F(ScreenTest, ReadingsWaitingForTheDatabaseAreCountedInTheStatusBar)
     EXPECT_EQ(waiting->accessibleDescription(), QStringLiteral("Readings waiting for the database"));
 
     Connection other; // another program holds the database
-    ASSERT_TRUE(other.open(fx.database.path(), 0));
+    // It waits for the recording's own short transactions, as a program that holds the file would.
+    ASSERT_TRUE(other.open(fx.database.path(), 2000));
     ASSERT_TRUE(QSqlQuery(other.db()).exec(QStringLiteral("BEGIN EXCLUSIVE")));
     fx.port->feed(QByteArray("1,30,77,250,12,30000,1") + SUB + QByteArray("1,40,77,250,12,30000,1") + SUB);
     fx.clock.advance(1);
