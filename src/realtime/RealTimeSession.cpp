@@ -8,12 +8,13 @@
 #include "platform/LogCategories.h"
 #include "platform/Prompts.h"
 #include "realtime/ElapsedTime.h"
+#include "realtime/ReadingSink.h"
 #include "realtime/RealTimeProtocol.h"
 #include "realtime/RealTimeReading.h"
 #include "realtime/RecordedPoint.h"
 #include "realtime/StartHandshake.h"
-#include "realtime/TestResultWriter.h"
 #include "store/Database.h"
+#include "store/NameFold.h"
 #include "store/RecoveredTests.h"
 #include "store/RecoveryFile.h"
 
@@ -21,6 +22,7 @@
 #include <QSqlRecord>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 RealTimeSession::RealTimeSession(AppContext &context, ChartModel &chart, QObject *parent)
@@ -39,18 +41,32 @@ RealTimeSession::~RealTimeSession()
     if (running_) {
         timer_->stop();
         running_ = false;
-        finishRecording(false);
+        closeRecording(false, true);
     }
+    for (Closing &c : closing_)
+        c.tell = false;
+    finishRecordingNow();
 }
 
 qint64 RealTimeSession::storedCount() const
 {
-    return writer_ ? writer_->written() : storedBefore_;
+    return sink_ ? sink_->stored() : storedBefore_;
 }
 
 qsizetype RealTimeSession::waitingCount() const
 {
-    return writer_ ? writer_->waiting() : 0;
+    qsizetype n = sink_ ? sink_->waiting() : 0;
+    for (const Closing &c : closing_)
+        n += c.sink->waiting();
+    return n;
+}
+
+qsizetype RealTimeSession::inTransitCount() const
+{
+    qsizetype n = sink_ ? sink_->inTransit() : 0;
+    for (const Closing &c : closing_)
+        n += c.sink->inTransit();
+    return n;
 }
 
 QString RealTimeSession::waitingText() const
@@ -58,7 +74,8 @@ QString RealTimeSession::waitingText() const
     const qsizetype n = waitingCount();
     if (n == 0)
         return {};
-    if (writer_ && writer_->reasonKind() == StoreError::Kind::Lost)
+    const ReadingSink *latest = sink_ ? sink_.get() : closing_.empty() ? nullptr : closing_.back().sink.get();
+    if (latest && latest->reasonKind() == StoreError::Kind::Lost)
         return (n == 1 ? QStringLiteral("1 reading waiting") : QStringLiteral("%1 readings waiting").arg(n))
             + QStringLiteral(": the connection to the database server was lost; reconnecting");
     return n == 1 ? QStringLiteral("1 reading waiting for the database")
@@ -114,9 +131,47 @@ void RealTimeSession::load()
 
 void RealTimeSession::setNamed(bool confirmed, const QString &testName)
 {
+    if (confirmed && running_) {
+        switchTest(testName);
+        return;
+    }
     if (confirmed)
         testName_ = testName;
     named_ = confirmed;
+    emit displayChanged();
+}
+
+std::unique_ptr<ReadingSink> RealTimeSession::makeSink(const RelatedInfoRecord &test)
+{
+    auto sink = std::make_unique<ReadingSink>(context_.database->path(), test);
+    ReadingSink *s = sink.get();
+    connect(s, &ReadingSink::reported, this, [this, s](int state) {
+        if (s == sink_.get())
+            afterReport(state);
+    });
+    connect(s, &ReadingSink::finished, this, [this, s] { recordingClosed(s); });
+    return sink;
+}
+
+void RealTimeSession::switchTest(const QString &testName)
+{
+    // The naming dialog has stored the new test; the readings from now on go to it, with its factors. The
+    // first test's writer ends as at the end of a run (its claim given up, what it cannot store kept).
+    const qint64 id = context_.state->NewTestId;
+    RelatedInfoRecord test =
+        TestLibrary(context_.database->connection()).findById(int(id)).value_or(RelatedInfoRecord());
+    test.testId = int(id);
+    test.testName = testName;
+    qCInfo(lcRun).noquote() << "Real-time test" << testName_ << "continues as" << testName;
+    closeRecording(true, false);
+    testId_ = id;
+    testName_ = testName;
+    info_ = test;
+    factors_ = RunFactors::fromState(*context_.state);
+    noticeShown_ = false;
+    sink_ = makeSink(info_);
+    named_ = true;
+    readouts_[0] = testName_;
     emit displayChanged();
 }
 
@@ -140,10 +195,10 @@ void RealTimeSession::start()
         return;
 
     testId_ = state.NewTestId;
-    // The test must still be stored (another program may have deleted it since it was named); the writer
-    // claims it before the instrument is started.
-    auto writer = std::make_unique<TestResultWriter>(context_.database->path(), testId_, testName_);
-    if (writer->begin() == TestResultWriter::State::TestGone) {
+    // The test must still be stored (another program may have deleted it since it was named); its writer
+    // claims it as soon as the run has started.
+    const std::optional<RelatedInfoRecord> stored = TestLibrary(context_.database->connection()).findById(int(testId_));
+    if (!stored || !NameFold::same(stored->testName, testName_)) {
         named_ = false;
         emit displayChanged();
         prompts.message(QStringLiteral("The test %1 is no longer in the database: it was deleted after it was "
@@ -152,7 +207,7 @@ void RealTimeSession::start()
                         storageFailedTitle(), MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
-    info_ = TestLibrary(context_.database->connection()).findById(int(testId_)).value_or(RelatedInfoRecord());
+    info_ = *stored;
     info_.testId = int(testId_);
     info_.testName = testName_;
 
@@ -185,7 +240,7 @@ void RealTimeSession::start()
     }
 
     liveChart_.startAt(now());
-    writer_ = std::move(writer);
+    sink_ = makeSink(info_);
     // The run computes with the factors it starts with; naming the next test meanwhile does not change them.
     factors_ = RunFactors::fromState(state);
     noticeShown_ = false;
@@ -211,12 +266,15 @@ void RealTimeSession::tick()
     framer_.append(link_->readAvailable());
     const QDateTime when = now();
     bool dataCame = false;
+    int messages = 0;
+    TestPoints recorded;
     while (const auto message = framer_.next()) {
+        ++messages;
         const RealTimeReading reading = RealTimeReading::decode(*message);
         if (reading.isValid()) {
             dataCame = true;
             if (rates_.shouldRecord(reading))
-                writer_->append(RecordedPoint::from(reading, testId_, factors_));
+                recorded << RecordedPoint::from(reading, testId_, factors_);
             const RealTimeReadouts r = RealTimeReadouts::compute(reading, factors_);
             for (int i = 1; i < RealTimeReadouts::Count; ++i)
                 readouts_[size_t(i)] = r.texts[size_t(i)];
@@ -225,12 +283,9 @@ void RealTimeSession::tick()
         ++elapsedCount_;
         elapsed_ = ElapsedTime::text(elapsedCount_);
     }
-    const TestResultWriter::State stored = writer_->flush();
-    if (stored == TestResultWriter::State::TestGone) {
-        testGone();
-        return;
-    }
-    afterFlush(int(stored));
+    // Handed over, never waited for: the writer's thread stores them.
+    sink_->hand(recorded);
+    emit lineRead(messages);
     if (link_->hasFailed()) {
         abortRun(QStringLiteral("The connection to the K7100 was lost, so the test was stopped.\n\n"
                                 "Every reading received before has been kept."),
@@ -241,23 +296,30 @@ void RealTimeSession::tick()
     emit displayChanged();
 }
 
-void RealTimeSession::afterFlush(int state)
+void RealTimeSession::afterReport(int state)
 {
-    if (state == int(TestResultWriter::State::Written)) {
-        noticeShown_ = false; // a later stoppage is told again
+    if (state == int(TestResultWriter::State::TestGone)) {
+        if (running_)
+            testGone();
         return;
     }
+    if (state == int(TestResultWriter::State::Written)) {
+        noticeShown_ = false; // a later stoppage is told again
+        emit displayChanged();
+        return;
+    }
+    emit displayChanged();
     if (noticeShown_)
         return;
     noticeShown_ = true;
-    qCInfo(lcRun).noquote() << "Real-time test" << testName_ << "-" << writer_->waiting()
-                            << "readings wait for the database:" << writer_->reason();
+    qCInfo(lcRun).noquote() << "Real-time test" << testName_ << "-" << sink_->waiting()
+                            << "readings wait for the database:" << sink_->reason();
     // Not modal: the run must go on reading and storing while the operator reads it.
     context_.prompts->notify(QStringLiteral("The readings of the test %1 cannot be stored in the database at the "
                                             "moment: %2.\n\nThe test goes on. The readings wait in memory, in "
                                             "order, and are stored as soon as the database accepts them; the "
                                             "status bar shows how many are waiting.")
-                                 .arg(testName_, writer_->reason()),
+                                 .arg(testName_, sink_->reason()),
                              storageFailedTitle(), MsgIcon::Exclamation);
 }
 
@@ -281,30 +343,12 @@ QString RealTimeSession::noDataText(const QDateTime &since)
 void RealTimeSession::testGone()
 {
     // Someone deleted the test despite its claim. The instrument is stopped; what had not been written yet
-    // becomes a test of its own instead of rows under an id that may soon name another test.
-    const TestPoints waiting = writer_->waitingPoints();
+    // becomes a test of its own (when the writer has ended) instead of rows under an id that may soon name
+    // another test.
     if (link_->isOpen())
         (void)link_->writeByte(RealTimeProtocol::StopTest);
     endRun(stoppedText());
-    QString kept;
-    if (!waiting.isEmpty()) {
-        RecoveredTest test{info_, QStringLiteral("the test was deleted while it was being recorded"), waiting};
-        const RecoveredTests::Outcome outcome = RecoveredTests::storeAsNew(context_.database->connection(), test);
-        if (outcome.ok()) {
-            Database::checkpoint(context_.database->connection());
-            kept = QStringLiteral(" The %1 readings not yet stored were kept as the test %2.")
-                       .arg(outcome.added)
-                       .arg(outcome.testName);
-        } else {
-            kept = QLatin1Char(' ') + writeRecoveryFile(test);
-        }
-    }
-    storedBefore_ = writer_->written();
-    writer_.reset();
-    context_.prompts->message(QStringLiteral("The test %1 was deleted from the database by another program while it "
-                                             "was being recorded, so the run was stopped.%2")
-                                  .arg(testName_, kept),
-                              storageFailedTitle(), MsgButtons::Ok, MsgIcon::Critical);
+    closeRecording(true, true);
 }
 
 QString RealTimeSession::writeRecoveryFile(const RecoveredTest &test)
@@ -321,32 +365,86 @@ QString RealTimeSession::writeRecoveryFile(const RecoveredTest &test)
         .arg(QDir::toNativeSeparators(recoveryFile_));
 }
 
-void RealTimeSession::finishRecording(bool tell)
+void RealTimeSession::closeRecording(bool tell, bool ofCurrentTest, const QString &afterText, const QString &afterTitle,
+                                     MsgIcon afterIcon)
 {
-    if (!writer_)
-        return;
-    const TestResultWriter::State state = writer_->finish(*context_.clock, FinalAttempts);
-    qCInfo(lcRun).noquote() << "Real-time test" << testName_ << "-" << writer_->written() << "readings stored,"
-                            << writer_->waiting() << "not stored";
-    if (state == TestResultWriter::State::TestGone) {
-        testGone();
+    if (!sink_) {
+        if (tell && !afterText.isEmpty())
+            context_.prompts->message(afterText, afterTitle, MsgButtons::Ok, afterIcon);
         return;
     }
-    storedBefore_ = writer_->written();
-    if (state == TestResultWriter::State::Written) {
-        writer_.reset();
+    storedBefore_ = sink_->stored();
+    sink_->finish(FinalAttempts);
+    closing_.push_back(Closing{std::move(sink_), tell, ofCurrentTest, afterText, afterTitle, afterIcon});
+}
+
+void RealTimeSession::recordingClosed(ReadingSink *sink)
+{
+    const auto it =
+        std::find_if(closing_.begin(), closing_.end(), [sink](const Closing &c) { return c.sink.get() == sink; });
+    if (it == closing_.end())
         return;
+    Closing closing = std::move(*it);
+    closing_.erase(it);
+    settle(closing);
+    // Its own signal is being delivered: it goes once that is over.
+    closing.sink.release()->deleteLater();
+    emit displayChanged();
+}
+
+void RealTimeSession::finishRecordingNow()
+{
+    while (!closing_.empty()) {
+        Closing closing = std::move(closing_.front());
+        closing_.erase(closing_.begin());
+        closing.sink->finishNow(FinalAttempts);
+        settle(closing);
     }
-    RecoveredTest test{info_, writer_->reason(), writer_->waitingPoints()};
-    const QString where = writeRecoveryFile(test);
-    const QString text = QStringLiteral("%1 readings of the test %2 could not be stored in the database: %3.\n\n%4")
-                             .arg(test.points.size())
-                             .arg(testName_, writer_->reason(), where);
-    writer_.reset();
-    if (tell)
-        context_.prompts->message(text, storageFailedTitle(), MsgButtons::Ok, MsgIcon::Critical);
-    else
-        std::fprintf(stderr, "%s: %s\n", qPrintable(ProgramInfo::name()), qPrintable(text));
+}
+
+void RealTimeSession::settle(Closing &closing)
+{
+    const RecordingWriter::Outcome &outcome = closing.sink->outcome();
+    const RelatedInfoRecord &test = closing.sink->test();
+    qCInfo(lcRun).noquote() << "Real-time test" << test.testName << "-" << outcome.written << "readings stored,"
+                            << outcome.left.size() << "not stored";
+    if (closing.ofCurrentTest)
+        storedBefore_ = outcome.written;
+    QString text;
+    if (outcome.state == TestResultWriter::State::TestGone) {
+        QString kept;
+        if (!outcome.left.isEmpty()) {
+            RecoveredTest recovered{test, QStringLiteral("the test was deleted while it was being recorded"),
+                                    outcome.left};
+            const RecoveredTests::Outcome stored =
+                RecoveredTests::storeAsNew(context_.database->connection(), recovered);
+            if (stored.ok()) {
+                Database::checkpoint(context_.database->connection());
+                kept = QStringLiteral(" The %1 readings not yet stored were kept as the test %2.")
+                           .arg(stored.added)
+                           .arg(stored.testName);
+            } else {
+                kept = QLatin1Char(' ') + writeRecoveryFile(recovered);
+            }
+        }
+        text = QStringLiteral("The test %1 was deleted from the database by another program while it was being "
+                              "recorded, so the run was stopped.%2")
+                   .arg(test.testName, kept);
+    } else if (!outcome.left.isEmpty()) {
+        RecoveredTest recovered{test, outcome.reason, outcome.left};
+        const QString where = writeRecoveryFile(recovered);
+        text = QStringLiteral("%1 readings of the test %2 could not be stored in the database: %3.\n\n%4")
+                   .arg(outcome.left.size())
+                   .arg(test.testName, outcome.reason, where);
+    }
+    if (!text.isEmpty()) {
+        if (closing.tell)
+            context_.prompts->message(text, storageFailedTitle(), MsgButtons::Ok, MsgIcon::Critical);
+        else
+            std::fprintf(stderr, "%s: %s\n", qPrintable(ProgramInfo::name()), qPrintable(text));
+    }
+    if (closing.tell && !closing.afterText.isEmpty())
+        context_.prompts->message(closing.afterText, closing.afterTitle, MsgButtons::Ok, closing.afterIcon);
 }
 
 void RealTimeSession::endRun(const QString &status)
@@ -365,8 +463,7 @@ void RealTimeSession::endOfTest()
 {
     // Nothing is sent: the instrument has finished on its own.
     endRun(finishedText());
-    finishRecording(true);
-    context_.prompts->message(finishedText(), QStringLiteral("Message"), MsgButtons::Ok, MsgIcon::Information);
+    closeRecording(true, true, finishedText(), QStringLiteral("Message"), MsgIcon::Information);
 }
 
 void RealTimeSession::abortRun(const QString &text, const QString &title)
@@ -376,8 +473,7 @@ void RealTimeSession::abortRun(const QString &text, const QString &title)
     if (link_->isOpen())
         (void)link_->writeByte(RealTimeProtocol::StopTest);
     endRun(stoppedText());
-    finishRecording(true);
-    context_.prompts->message(text, title, MsgButtons::Ok, MsgIcon::Critical);
+    closeRecording(true, true, text, title, MsgIcon::Critical);
 }
 
 void RealTimeSession::stop()
@@ -390,7 +486,7 @@ void RealTimeSession::stop()
     sent = sent && link_->writeByte(RealTimeProtocol::StopTest);
     if (running_) {
         endRun(stoppedText());
-        finishRecording(true);
+        closeRecording(true, true);
     }
     if (!sent)
         link_->reportFailure(LinkCommand::RealTimeStartStop);

@@ -5,16 +5,21 @@
 // through the context's Prompts; the window only shows the texts kept here after each call
 // (displayChanged) and forwards its clicks.
 //
-// Every reading the record rates call for is kept: it is written to the database by the tick that
-// received it, or, when the database does not take it (another program holds the file, the disk is full,
-// a disk error), it waits in memory in order and goes with a later tick; the run is not stopped. The
-// status bar shows how many wait, and one notice says why. When the run ends (end byte, Stop, lost line,
-// the program ending) with readings still waiting, they are tried again, and what the database still
-// refuses goes into a recovery file beside the database (File > Import Recovered Test... reads it back).
+// Every reading the record rates call for is kept: the tick hands it to the test's ReadingSink, whose
+// writer stores it on a thread of its own, so a busy, full, lost or stalled database never delays reading
+// the line. While the database refuses them the readings wait in order and are stored as soon as it takes
+// them again; the run is not stopped. The status bar shows how many wait, and one notice says why. When
+// the run ends (end byte, Stop, lost line, the program ending) the writer tries the waiting readings again
+// and answers with what the database still refuses, which goes into a recovery file beside the database
+// (File > Import Recovered Test... reads it back); the end of the run's messages come after that answer.
 //
-// While it records, the session claims its test in the database, so that other programs on the file do
+// While it records, the writer claims its test in the database, so that other programs on the file do
 // not delete it; a test that is deleted all the same (by a tool that ignores claims) stops the run, and its
 // waiting readings are stored as a test of their own ("<name> (recovered)").
+//
+// Naming a test during a run (Save Result As) switches the run to it at once: the readings taken before
+// stay with the first test, whose writer finishes as at the end of a run; the following ones go to the new
+// test, computed with its rotor-bob factors.
 //
 // Part of the line watch: when no valid message has come for NoDataSeconds during a run, the status says
 // since when; the run goes on and the status returns when data comes again.
@@ -25,6 +30,7 @@
 #include "realtime/RunFactors.h"
 #include "realtime/SequenceSteps.h"
 
+#include "platform/Prompts.h"
 #include "store/TestLibrary.h"
 
 #include <QDateTime>
@@ -32,12 +38,13 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <vector>
 
 struct AppContext;
 class ChartModel;
 class QTimer;
 class SerialLink;
-class TestResultWriter;
+class ReadingSink;
 struct RecoveredTest;
 
 class RealTimeSession : public QObject {
@@ -71,6 +78,7 @@ public:
     void load();
 
     // The outcome of Save Result As: named when the dialog was confirmed (RelatedOk), with its test name.
+    // During a run a confirmed name switches the run to the new test (its id and factors from the state).
     void setNamed(bool confirmed, const QString &testName);
 
     void start();
@@ -87,15 +95,23 @@ public:
     QString testName() const { return testName_; }
     qint64 testId() const { return testId_; }
     qint64 elapsedCount() const { return elapsedCount_; }
-    // Readings written to the database, and readings waiting for it.
+    // Readings of the current test written to the database, and readings (of any test of the run) waiting
+    // for it.
     qint64 storedCount() const;
     qsizetype waitingCount() const;
+    // Readings handed to the writers that they have not answered for yet (busy with the database).
+    qsizetype inTransitCount() const;
+    // A run has ended and its writer still makes the last tries; its messages come when they are over.
+    bool isFinishing() const { return !closing_.empty(); }
+    // Waits for every writer to end and settles what they leave (recovery files, messages): the program is
+    // ending. Blocks the calling thread; no event loop runs meanwhile.
+    void finishRecordingNow();
     // "" while nothing waits; else "12 readings waiting for the database".
     QString waitingText() const;
     // The recovery file written at the end of the last run ("" when none was needed).
     QString recoveryFile() const { return recoveryFile_; }
-    // The writer of the running test (nullptr when no run); tests reach its connection through it.
-    const TestResultWriter *writer() const { return writer_.get(); }
+    // Where the running test's readings go (nullptr when no run).
+    const ReadingSink *sink() const { return sink_.get(); }
     QString statusText() const { return status_; }
     QString elapsedText() const { return elapsed_; }
     // "" until unreadable input had to be dropped; then how many bytes were.
@@ -110,17 +126,35 @@ public:
 signals:
     // Status texts, readouts, elapsed time, running or named state changed.
     void displayChanged();
+    // A tick read the line and decoded `messages` messages (0 when nothing came).
+    void lineRead(int messages);
 
 private:
+    // A writer whose run (or test) has ended, making its last tries; `after` is told once they are over.
+    struct Closing {
+        std::unique_ptr<ReadingSink> sink;
+        bool tell = true;
+        bool ofCurrentTest = true;
+        QString afterText;
+        QString afterTitle;
+        MsgIcon afterIcon = MsgIcon::None;
+    };
+
     QDateTime now() const;
     void loadCaptions();
+    std::unique_ptr<ReadingSink> makeSink(const RelatedInfoRecord &test);
     void endRun(const QString &status);
     void endOfTest();
     void abortRun(const QString &text, const QString &title);
-    void afterFlush(int state);
+    void afterReport(int state);
     void testGone();
-    // Ends the recording of a run that has ended: the last tries, then a recovery file for what is left.
-    void finishRecording(bool tell);
+    void switchTest(const QString &testName);
+    // Hands the running test's writer its last tries; `afterText` is shown when they are over.
+    void closeRecording(bool tell, bool ofCurrentTest, const QString &afterText = {}, const QString &afterTitle = {},
+                        MsgIcon afterIcon = MsgIcon::None);
+    void recordingClosed(ReadingSink *sink);
+    // What the end of a writer leaves: a recovery file or a recovered test, and what is said about it.
+    void settle(Closing &closing);
     void watchLine(bool dataCame);
     // Writes the recovery file; returns the sentence telling where (or that it failed).
     QString writeRecoveryFile(const RecoveredTest &test);
@@ -128,7 +162,8 @@ private:
     AppContext &context_;
     LiveChart liveChart_;
     std::unique_ptr<SerialLink> link_;
-    std::unique_ptr<TestResultWriter> writer_;
+    std::unique_ptr<ReadingSink> sink_;
+    std::vector<Closing> closing_;
     QTimer *timer_ = nullptr;
     MessageFramer framer_;
     RecordRates rates_;
@@ -142,7 +177,7 @@ private:
     QString testName_;
     qint64 testId_ = 0;
     qint64 elapsedCount_ = 0;
-    qint64 storedBefore_ = 0; // written by the last run, once its writer is gone
+    qint64 storedBefore_ = 0; // written for the last test, once its writer is gone
     RelatedInfoRecord info_;  // the running test, for a recovery file
     bool noticeShown_ = false;
     double lastDataAt_ = 0;

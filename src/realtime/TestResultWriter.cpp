@@ -1,6 +1,5 @@
 #include "realtime/TestResultWriter.h"
 
-#include "platform/Clock.h"
 #include "platform/LogCategories.h"
 #include "realtime/RecordedPoint.h"
 #include "store/Database.h"
@@ -34,6 +33,13 @@ bool TestResultWriter::ensureOpen()
         if (failedOpen_.isValid() || reasonKind_ == StoreError::Kind::Lost)
             qCInfo(lcStore).noquote() << "Test" << testName_ << "- reconnected to" << DatabaseLocation::display(path_);
         failedOpen_.invalidate();
+        finalTimeoutSet_ = false;
+        if (DatabaseLocation::isServer(path_)) {
+            // A server that stalls (not gone, just not answering) must give the statement back as an error
+            // within seconds, so the readings wait and the connection is made anew as for a lost one.
+            QSqlQuery q(connection_.db());
+            q.exec(QStringLiteral("SET statement_timeout = %1").arg(StatementTimeoutMs));
+        }
         return true;
     }
     if (!failedOpen_.isValid())
@@ -87,6 +93,11 @@ TestResultWriter::State TestResultWriter::begin()
 void TestResultWriter::append(const RecordedPoint &point)
 {
     waiting_ << static_cast<const TestPoint &>(point);
+}
+
+void TestResultWriter::append(const TestPoints &points)
+{
+    waiting_ << points;
 }
 
 TestResultWriter::State TestResultWriter::flush()
@@ -156,24 +167,20 @@ TestResultWriter::State TestResultWriter::write(bool renewClaim)
     return State::Written;
 }
 
-TestResultWriter::State TestResultWriter::finish(Clock &clock, int attempts)
+TestResultWriter::State TestResultWriter::finalAttempt()
 {
-    State state = State::Written;
-    if (ensureOpen()) {
+    if (!finalTimeoutSet_ && ensureOpen()) {
         QSqlQuery q(connection_.db());
-        q.exec(SqlDialect::of(connection_.db()).busyTimeout(FinalBusyTimeoutMs));
+        finalTimeoutSet_ = q.exec(SqlDialect::of(connection_.db()).busyTimeout(FinalBusyTimeoutMs));
     }
-    for (int i = 0; i < attempts; ++i) {
-        state = write(false);
-        if (state != State::Waiting)
-            break;
-        if (i + 1 < attempts)
-            Delay(clock, 1.0);
-    }
+    return write(false);
+}
+
+void TestResultWriter::end()
+{
     release();
     if (connection_.isOpen())
         Database::checkpoint(connection_.db());
-    return state;
 }
 
 void TestResultWriter::release()

@@ -1,8 +1,9 @@
 #pragma once
 // Stores the readings of a running test. Readings wait in memory, in the order they were taken, until the
-// database takes them: flush() writes every waiting reading in one transaction and is called by every
-// tick. A database that is busy (another program holds it), full or failing leaves them waiting, and a
-// later flush writes them; a tick never waits longer than TickBusyTimeoutMs for the file. With the
+// database takes them: flush() writes every waiting reading in one transaction. A database that is busy
+// (another program holds it), full or failing leaves them waiting, and a later flush writes them; a flush
+// waits at most TickBusyTimeoutMs for the file. It is used on one thread only, the recording's own
+// (RecordingWriter), since its connection belongs to the thread that made it. With the
 // database's write-ahead log and full synchronisation a reading is on disk once a flush has written it.
 //
 // A connection to a database server that is lost (the server restarted, the network failed) is closed and
@@ -21,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QString>
 
-class Clock;
 struct RecordedPoint;
 
 class TestResultWriter {
@@ -29,6 +29,8 @@ public:
     static constexpr int TickBusyTimeoutMs = 100;
     static constexpr int FinalBusyTimeoutMs = 1000;
     static constexpr int ReconnectIntervalMs = 2000;
+    // On a server: the longest one statement of the recording may take before the server gives it up.
+    static constexpr int StatementTimeoutMs = 5000;
 
     enum class State {
         Written, // nothing waits
@@ -45,13 +47,16 @@ public:
     // claim is made by a later flush).
     State begin();
 
-    // The reading waits in memory until the next flush.
+    // The readings wait in memory until the next flush.
     void append(const RecordedPoint &point);
+    void append(const TestPoints &points);
     // Writes every waiting reading, and renews the claim when it is due.
     State flush();
-    // The end of the run: up to `attempts` flushes one second apart on the clock, each waiting up to
-    // FinalBusyTimeoutMs for the file; then the claim is given up and the log checkpointed into the file.
-    State finish(Clock &clock, int attempts = 3);
+    // One of the end of the run's tries: a flush that waits up to FinalBusyTimeoutMs for the file. The
+    // caller pauses between tries (RecordingWriter, on its own thread).
+    State finalAttempt();
+    // After the last try: the claim is given up and the log checkpointed into the file.
+    void end();
 
     qsizetype waiting() const { return waiting_.size(); }
     const TestPoints &waitingPoints() const { return waiting_; }
@@ -82,6 +87,7 @@ private:
     QElapsedTimer failedOpen_;    // since the last attempt to open that failed
     qint64 claimRenewedAt_ = -1;  // wall-clock seconds; -1 until claimed
     bool gone_ = false;
+    bool finalTimeoutSet_ = false;
     StoreError::Kind reasonKind_ = StoreError::Kind::None;
     QString reason_;
 };

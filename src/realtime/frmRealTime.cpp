@@ -71,10 +71,12 @@ frmRealTime::frmRealTime(AppContext &context, QWidget *parent)
         move(screen->availableGeometry().center() - rect().center());
 
     connect(session_.get(), &RealTimeSession::displayChanged, this, &frmRealTime::refresh);
-    // The program ending during a run ends the run as Stop does, so no waiting reading is lost.
+    // The program ending during a run ends the run as Stop does, so no waiting reading is lost: the
+    // writers' last tries are waited for here, since no event loop will deliver their answers.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         if (session_->isRunning())
             session_->stop();
+        session_->finishRecordingNow();
     });
     session_->load();
     lblSequenceName_->setText(session_->sequenceName());

@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <algorithm>
+
 Connection::~Connection()
 {
     close();
@@ -106,8 +108,24 @@ bool Connection::openServer(const QString &location, int busyTimeoutMs, QString 
         db_.setPassword(server->password);
     db_.setDatabaseName(server->database);
     QStringList options{QStringLiteral("application_name=k7100daq")};
-    if (!server->options.contains(QLatin1String("connect_timeout=")))
-        options << QStringLiteral("connect_timeout=5");
+    // A server that stops answering without closing the connection (a network fault) is noticed within
+    // seconds, not after the system's TCP time-outs of many minutes; the address may choose otherwise.
+    const QList<std::pair<QLatin1String, QLatin1String>> defaults = {
+        {QLatin1String("connect_timeout"), QLatin1String("5")},
+        {QLatin1String("keepalives"), QLatin1String("1")},
+        {QLatin1String("keepalives_idle"), QLatin1String("5")},
+        {QLatin1String("keepalives_interval"), QLatin1String("2")},
+        {QLatin1String("keepalives_count"), QLatin1String("3")},
+        {QLatin1String("tcp_user_timeout"), QLatin1String("10000")},
+    };
+    const QStringList given = server->options.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const auto &[key, value] : defaults) {
+        const bool set = std::any_of(given.begin(), given.end(), [&key](const QString &option) {
+            return option.section(QLatin1Char('='), 0, 0).trimmed() == key;
+        });
+        if (!set)
+            options << key + QLatin1Char('=') + value;
+    }
     if (!server->options.isEmpty())
         options << server->options;
     db_.setConnectOptions(options.join(QLatin1Char(';')));

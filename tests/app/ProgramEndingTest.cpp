@@ -137,11 +137,14 @@ TEST_P(ProgramEnding, EveryReadingIsStoredOrRecoveredAndImportedOnce)
 
     ASSERT_FALSE(out.waitFor([](const QString &l) { return l == EndingRun::runningLine(); }, 30000).isEmpty())
         << out.seen();
-    // Some readings stored first, so that the run's rows and the recovered ones must fit together.
+    // Some readings stored first, so that the run's rows and the recovered ones must fit together. The
+    // recording's writer stores them on its own thread, shortly after the tick handed them over.
     qint64 recorded = 0;
     qint64 waiting = 0;
-    ASSERT_FALSE(out.waitFor([&](const QString &l) { return progress(l, &recorded, &waiting) && recorded > 0; }, 10000)
-                     .isEmpty())
+    ASSERT_FALSE(
+        out.waitFor([&](const QString &l) { return progress(l, &recorded, &waiting) && recorded > 0 && waiting == 0; },
+                    10000)
+            .isEmpty())
         << out.seen();
     ASSERT_EQ(waiting, 0) << out.seen();
 

@@ -230,7 +230,9 @@ TEST_F(OperatorSession, FromTheExampleSequenceToTheReports)
 
     click(realTime, "cmdStart");
     ASSERT_TRUE(realTime->session().isRunning()) << messages();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !realTime->session().isRunning(); }, 30000));
+    // The end of the run is told once its writer has made its last tries.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !realTime->session().isRunning() && !realTime->session().isFinishing(); }, 30000));
     EXPECT_EQ(messages(), "Test is finished.");
     EXPECT_EQ(realTime->session().storedCount(), 12); // 2 steps x 60 s, a point every 10 s
     click(realTime, "cmdReturn");

@@ -5,15 +5,8 @@
 // The kill test runs such a run in a child process (this executable again), kills it with SIGKILL in the
 // middle, and checks that every point the child had reported stored is in the database, which passes
 // SQLite's integrity check.
-#include "link/SequenceDownload.h"
 #include "platform/ChartModel.h"
-#include "realtime/RealTimeNaming.h"
-#include "realtime/RealTimeSession.h"
-#include "store/Database.h"
-#include "store/SqlDialect.h"
-#include "store/TestLibrary.h"
-#include "tests/integration/RealTimeScaledClock.h"
-#include "tests/integration/SimulatedLine.h"
+#include "tests/integration/SimulatedBench.h"
 #include "tests/support/PostgresServer.h"
 #include "tests/support/TempDir.h"
 
@@ -29,128 +22,7 @@
 
 namespace {
 
-constexpr double kRate = 20.0; // simulated seconds per real second, on both sides of the line
 const char *const kChildDirVariable = "K7100_REALTIME_KILL_CHILD_DIR";
-
-struct Step {
-    int seconds;
-    int temperatureF;
-    double rpm;
-    int recordRate;
-};
-
-// The program, the database and the simulated instrument on one pseudo-terminal.
-class SimulatedBench {
-public:
-    // failures: simulator failure modes ("quiet-after=10:15", ...).
-    explicit SimulatedBench(const QString &dbPath, const QStringList &failures = {}) : line(options(failures), clock)
-    {
-        QString error;
-        ok = line.ok && db.open(dbPath, &error);
-        lastError = line.ok ? error : line.error;
-        ctx.database = &db;
-    }
-
-    static SimulatorOptions options(const QStringList &failures)
-    {
-        SimulatorOptions o;
-        o.rate = kRate;
-        o.heaterTimeConstant = 0.0;
-        o.failures.splitDelayMs = 300; // each message arrives in two pieces, often in different ticks
-        for (const QString &f : failures)
-            EXPECT_TRUE(o.failures.add(f).isEmpty()) << f.toStdString();
-        return o;
-    }
-
-    bool addSequence(const QString &name, const QList<Step> &steps)
-    {
-        QSqlQuery q(db.connection());
-        q.prepare(QStringLiteral("INSERT INTO SequenceName (SequenceId, SequenceName, Rbfactor) VALUES (1, ?, 1)"));
-        q.addBindValue(name);
-        if (!q.exec())
-            return false;
-        int n = 1;
-        for (const Step &s : steps) {
-            q.prepare(QStringLiteral("INSERT INTO SequenceSetup VALUES (1, ?, ?, ?, ?, ?)"));
-            for (const QVariant &v : {QVariant(n++), QVariant(s.seconds), QVariant(s.temperatureF), QVariant(s.rpm),
-                                      QVariant(s.recordRate)})
-                q.addBindValue(v);
-            if (!q.exec())
-                return false;
-        }
-        state.CurrentSequence = name;
-        return true;
-    }
-
-    // Sends the sequence and names the test; true when the instrument holds the steps and the test is named.
-    bool prepare(const QString &sequence, const QString &testName, RealTimeSession &session)
-    {
-        SequenceDownload download(ctx, progress, sequence, 1);
-        if (runOnEventLoop(download) != true)
-            return false;
-        if (!QTest::qWaitFor([&] { return host->simulator().downloadsReceived() == 1; }, 5000))
-            return false;
-        TestLibrary library(db.connection());
-        RealTimeNaming naming(state, prompts, clock, library);
-        naming.load();
-        RealTimeNamingFields fields{testName,  QString(), QString(), QStringLiteral("Lab"),
-                                    QString(), QString(), QString()};
-        if (!naming.accept(fields))
-            return false;
-        session.load();
-        session.setNamed(true, naming.testName());
-        return true;
-    }
-
-    // Ticks the session once a simulated second until it stops (or the real-time limit passes); `afterTick`
-    // runs after each tick.
-    void run(RealTimeSession &session, int limitMs, const std::function<void()> &afterTick = {})
-    {
-        session.timer()->stop(); // this loop is the timer, at the simulated pace
-        QElapsedTimer limit;
-        limit.start();
-        while (session.isRunning() && limit.elapsed() < limitMs) {
-            clock.wait(1.0, true);
-            session.tick();
-            if (afterTick)
-                afterTick();
-        }
-    }
-
-    RealTimeScaledClock clock{kRate};
-    SimulatedLine line;
-    PtyHost *host = &line.host;
-    ProgramState &state = line.state;
-    ScriptedPrompts &prompts = line.prompts;
-    AppContext &ctx = line.ctx;
-    bool ok = false;
-    QString lastError;
-    Database db;
-    SilentProgress progress;
-};
-
-QList<QPair<int, int>> expectedPoints(const QList<Step> &steps)
-{
-    QList<QPair<int, int>> out;
-    for (int n = 0; n < steps.size(); ++n)
-        for (int s = 1; s <= steps[n].seconds; ++s)
-            if (s % steps[n].recordRate == 0)
-                out << qMakePair(n + 1, s);
-    return out;
-}
-
-QList<QPair<int, int>> storedPoints(const QSqlDatabase &db, int testId)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT StepNo, Time FROM TestResult WHERE TestId = ? ORDER BY ")
-              + SqlDialect::of(db).storedOrder());
-    q.addBindValue(testId);
-    q.exec();
-    QList<QPair<int, int>> out;
-    while (q.next())
-        out << qMakePair(q.value(0).toInt(), q.value(1).toInt());
-    return out;
-}
 
 } // namespace
 
@@ -228,6 +100,8 @@ TEST(RealTimeOnSimulator, TwoWorkstationsRecordIntoOneServerAtOnce_EveryReadingL
         if (b.isRunning())
             b.tick();
     }
+    SimulatedBench::settle(a);
+    SimulatedBench::settle(b);
     for (RealTimeSession *session : {&a, &b}) {
         EXPECT_FALSE(session->isRunning());
         EXPECT_EQ(session->statusText(), QStringLiteral("Test is finished."));

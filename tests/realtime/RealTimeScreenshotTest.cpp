@@ -92,6 +92,7 @@ TEST(RealTimeScreen, DuringASimulatedRun)
         screen.session().tick();
     }
     ASSERT_TRUE(screen.session().isRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.session().inTransitCount() == 0; }, 10000));
     EXPECT_TRUE(fx.prompts.records.isEmpty()) << fx.prompts.messageTexts().join(" | ").toStdString();
     EXPECT_EQ(screen.findChild<QLabel *>(QStringLiteral("Label3(0)"))->text(), QStringLiteral("Mud 42 hot roll"));
     EXPECT_EQ(screen.findChild<QLabel *>(QStringLiteral("Label3(1)"))->text(), QStringLiteral("4"));

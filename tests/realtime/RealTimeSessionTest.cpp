@@ -196,6 +196,7 @@ TEST_F(SessionTest, EndByte_EndsTheRunOnlyWhenNothingFollowsIt)
         EXPECT_TRUE(session->isRunning()) << c.name << ": the end byte is looked at on the next tick";
         fx.clock.advance(1.0);
         session->tick();
+        settled();
         EXPECT_EQ(!session->isRunning(), c.ends) << c.name;
         if (c.ends) {
             EXPECT_FALSE(session->timer()->isActive());
@@ -270,6 +271,7 @@ TEST_F(SessionTest, LostLine_StopsTheRunWithOneMessage)
     deliver(message({1, 10, 77, 250, 12, 30000, 1}));
     fx.port->failNow();
     deliver(QByteArray());
+    settled();
     EXPECT_FALSE(session->isRunning());
     EXPECT_EQ(rows().size(), 1);
     ASSERT_EQ(fx.prompts.records.size(), 1);

@@ -2,7 +2,7 @@
 // a test deleted by another program, two programs recording into one file, an instrument that goes quiet,
 // and the program ending during a run. Each case checks exactly which readings are in the database
 // afterwards (and in the recovery file, read back and imported).
-#include "realtime/TestResultWriter.h"
+#include "realtime/ReadingSink.h"
 #include "store/DatabaseCommands.h"
 #include "store/RecordingClaims.h"
 #include "store/RecoveredTests.h"
@@ -19,7 +19,8 @@ namespace {
 // Another program on the same database file.
 class OtherProgram {
 public:
-    explicit OtherProgram(const QString &path) { EXPECT_TRUE(connection.open(path, 0)); }
+    // It waits for the recording's own short transactions (on the writer's thread) before taking the file.
+    explicit OtherProgram(const QString &path) { EXPECT_TRUE(connection.open(path, 2000)); }
     bool exec(const QString &sql)
     {
         QSqlQuery q(connection.db());
@@ -48,10 +49,18 @@ protected:
     // recording's next write that needs a page.
     void fillTheDisk()
     {
-        QSqlQuery pragma(session->writer()->connection());
-        ASSERT_TRUE(pragma.exec(QStringLiteral("PRAGMA page_count")) && pragma.next());
-        const int pages = pragma.value(0).toInt();
-        ASSERT_TRUE(pragma.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+        // On the recording's own connection, so on its thread.
+        RecordingWriter *writer = session->sink()->writer();
+        bool limited = false;
+        QMetaObject::invokeMethod(
+            writer,
+            [writer, &limited] {
+                QSqlQuery pragma(writer->writer()->connection());
+                limited = pragma.exec(QStringLiteral("PRAGMA page_count")) && pragma.next()
+                    && pragma.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pragma.value(0).toInt()));
+            },
+            Qt::BlockingQueuedConnection);
+        ASSERT_TRUE(limited);
     }
 
     // Readings of step 1 every 10 s from `from` to `to`: far more than the last page of the table takes.
@@ -103,6 +112,7 @@ TEST_F(RecordingFaultsTest, DatabaseHeldByAnotherProgram_ReadingsWaitInOrderAndA
     EXPECT_EQ(rows(), stepOneRows({10, 100, 110, 120, 130, 140, 150, 200, 210, 220, 230, 240, 250}));
     EXPECT_EQ(session->storedCount(), 13);
     session->stop();
+    settled();
     EXPECT_TRUE(recoveryFiles().isEmpty());
 }
 
@@ -122,6 +132,7 @@ TEST_F(RecordingFaultsTest, DiskFull_ReadingsWaitAndStopWritesThemToARecoveryFil
 
     session->stop();
     EXPECT_FALSE(session->isRunning());
+    settled();
     ASSERT_EQ(recoveryFiles().size(), 1);
     const QString file = fx.dir.file(recoveryFiles()[0]);
     EXPECT_EQ(session->recoveryFile(), file);
@@ -160,14 +171,12 @@ TEST_F(RecordingFaultsTest, StopWhileReadingsWait_TriesAgainAndStoresThemOnceThe
     deliver(stepOne(10));
     deliver(stepOne(20));
     ASSERT_EQ(session->waitingCount(), 2);
-    // The other program lets go during the second of Stop's tries.
-    fx.clock.onAdvance([&other, done = false](double) mutable {
-        if (!done)
-            other.unlock();
-        done = true;
-    });
+    // The other program lets go after the first of Stop's tries has given up (it waits a second for the
+    // file), before the second.
+    QTimer::singleShot(1500, [&other] { other.unlock(); });
     fx.prompts.clear();
     session->stop();
+    EXPECT_TRUE(session->isFinishing());
     EXPECT_EQ(rows(), stepOneRows({10, 20}));
     EXPECT_TRUE(recoveryFiles().isEmpty());
     EXPECT_TRUE(fx.prompts.messageTexts().isEmpty());
@@ -195,6 +204,7 @@ TEST_F(RecordingFaultsTest, EndOfTestAndProgramEndWithReadingsWaiting_LeaveRecov
             fx.clock.advance(1.0);
             session->tick();
             EXPECT_FALSE(session->isRunning());
+            settled();
             const QStringList told = fx.prompts.messageTexts();
             ASSERT_EQ(told.size(), 2);
             EXPECT_TRUE(told[0].startsWith(
@@ -226,6 +236,7 @@ TEST_F(RecordingFaultsTest, AnotherProgramCannotDeleteTheTestBeingRecorded)
 
     // Once the run has ended the claim is gone and the test can be deleted.
     session->stop();
+    settled();
     EXPECT_EQ(library.deleteTest(QStringLiteral("Run A")), TestLibrary::DeleteOutcome::Deleted);
     EXPECT_TRUE(rows().isEmpty());
 }
@@ -240,6 +251,7 @@ TEST_F(RecordingFaultsTest, TestDeletedByAToolThatIgnoresClaims_StopsTheRunAndKe
     FakeSerialPort *port = fx.port;
 
     deliver(stepOne(20) + stepOne(30));
+    settled();
     EXPECT_FALSE(session->isRunning());
     EXPECT_EQ(port->written(), QByteArray(1, 5) + QByteArray(1, 6)) << "the instrument is stopped";
     ASSERT_EQ(fx.prompts.messageTexts().size(), 1);
@@ -310,6 +322,8 @@ TEST_F(RecordingFaultsTest, TwoProgramsRecordingIntoOneFile_EachStoresEveryReadi
     }
     session->stop();
     sessionB.stop();
+    settled();
+    settled(&sessionB);
     Rows expectA, expectB;
     for (int s : seconds) {
         expectA << stepOneRow(s, 100 + s);
@@ -355,6 +369,7 @@ TEST_F(RecordingFaultsTest, BackupDuringARunAndTheDatabaseFileAloneAfterIt_HoldE
     EXPECT_TRUE(fx.prompts.messageTexts()[0].contains(QStringLiteral("The copy was checked and is complete")));
     deliver(stepOne(30));
     session->stop();
+    settled();
 
     // The operator copies K7100.db alone (no -wal beside it) while the program still has it open.
     const QString copy = fx.dir.file(QStringLiteral("copy.db"));
@@ -375,4 +390,38 @@ TEST_F(RecordingFaultsTest, BackupDuringARunAndTheDatabaseFileAloneAfterIt_HoldE
         }
         EXPECT_EQ(stored, stepOneRows(seconds)) << file.toStdString();
     }
+}
+
+TEST_F(RecordingFaultsTest, RenamedWhileTheDatabaseIsHeld_TheFirstTestsWaitingReadingsGoToItsRecoveryFile)
+{
+    startRunning();
+    deliver(stepOne(10));
+    OtherProgram other(dbPath());
+    fx.storeTestRow(8, QStringLiteral("Run B")); // Save Result As stores the next test before the file is held
+    other.lock();
+    deliver(stepOne(20));
+    deliver(stepOne(30));
+    // Save Result As: the readings from now on are Run B's; Run A's writer makes its last tries meanwhile.
+    fx.state.NewTestId = 8;
+    session->setNamed(true, QStringLiteral("Run B"));
+    EXPECT_TRUE(session->isRunning());
+    EXPECT_EQ(session->testId(), 8);
+    EXPECT_EQ(session->readouts()[0], QStringLiteral("Run B"));
+    deliver(stepOne(40));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session->isFinishing(); }, 10000));
+    ASSERT_EQ(recoveryFiles().size(), 1);
+    const auto recovered = RecoveryFile::read(fx.dir.file(recoveryFiles()[0]));
+    ASSERT_TRUE(recovered);
+    EXPECT_EQ(recovered->info.testName, QStringLiteral("Run A"));
+    EXPECT_EQ(rowsOf(recovered->points), stepOneRows({20, 30}));
+    ASSERT_EQ(fx.prompts.messageTexts().size(), 1);
+    EXPECT_TRUE(fx.prompts.messageTexts()[0].startsWith(
+        QStringLiteral("2 readings of the test Run A could not be stored in the database")));
+
+    other.unlock();
+    deliver(stepOne(50));
+    session->stop();
+    EXPECT_EQ(rows(7), stepOneRows({10}));
+    EXPECT_EQ(rows(8), stepOneRows({40, 50}));
+    EXPECT_EQ(recoveryFiles().size(), 1);
 }

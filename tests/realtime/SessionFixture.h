@@ -10,6 +10,7 @@
 #include "tests/support/QStringPrinting.h"
 
 #include <QSqlQuery>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -88,10 +89,27 @@ protected:
         fx.port->feed(bytes);
         fx.clock.advance(1.0);
         session->tick();
+        answered();
+    }
+
+    // The writer's thread has answered for every reading handed to it.
+    void answered(const RealTimeSession *s = nullptr) const
+    {
+        const RealTimeSession &which = s ? *s : *session;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return which.inTransitCount() == 0; }, 10000));
+    }
+
+    // Every writer of the session has ended and what it left is settled (recovery files, messages).
+    void settled(const RealTimeSession *s = nullptr) const
+    {
+        const RealTimeSession &which = s ? *s : *session;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return which.inTransitCount() == 0 && !which.isFinishing(); }, 10000));
     }
 
     Rows rows(qint64 testId = 7) const
     {
+        if (session)
+            settled();
         QSqlQuery q(fx.db());
         q.prepare(QStringLiteral("SELECT StepNo, Time, Temperature, Speed, Shearstress, Gel, Rbfactor FROM TestResult "
                                  "WHERE TestId = ? ORDER BY ")

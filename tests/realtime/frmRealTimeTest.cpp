@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -145,6 +146,8 @@ TEST_F(ScreenTest, RunShowsReadoutsStatusAndElapsedTime)
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(text(QStringLiteral("Label3(%1)").arg(i)), expected[i]) << i;
     EXPECT_EQ(text(QStringLiteral("ElapsedTime")), QStringLiteral("Elapsed Time: 00:00:02"));
+    // The writer's thread answers for the reading.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->session().inTransitCount() == 0; }, 10000));
     EXPECT_EQ(fx.count(QStringLiteral("SELECT COUNT(*) FROM TestResult WHERE TestId = 4")), 1);
     EXPECT_EQ(screen->chartModel().writtenCount(0), 2);
 
@@ -167,7 +170,8 @@ TEST_F(ScreenTest, ReadingsWaitingForTheDatabaseAreCountedInTheStatusBar)
     EXPECT_EQ(waiting->accessibleDescription(), QStringLiteral("Readings waiting for the database"));
 
     Connection other; // another program holds the database
-    ASSERT_TRUE(other.open(fx.database.path(), 0));
+    // It waits for the recording's own short transactions, as a program that holds the file would.
+    ASSERT_TRUE(other.open(fx.database.path(), 2000));
     ASSERT_TRUE(QSqlQuery(other.db()).exec(QStringLiteral("BEGIN EXCLUSIVE")));
     fx.port->feed(QByteArray("1,30,77,250,12,30000,1") + SUB + QByteArray("1,40,77,250,12,30000,1") + SUB);
     fx.clock.advance(1);
@@ -177,7 +181,8 @@ TEST_F(ScreenTest, ReadingsWaitingForTheDatabaseAreCountedInTheStatusBar)
     ASSERT_TRUE(QSqlQuery(other.db()).exec(QStringLiteral("ROLLBACK")));
     fx.clock.advance(1);
     screen->session().tick();
-    EXPECT_FALSE(waiting->isVisible());
+    // The writer tries again on its own and the status bar follows its answer.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !waiting->isVisible(); }, 10000));
     EXPECT_EQ(fx.count(QStringLiteral("SELECT COUNT(*) FROM TestResult WHERE TestId = 4")), 2);
     child<QPushButton>(*screen, QStringLiteral("cmdStop"))->click();
 }

@@ -1,11 +1,13 @@
 // The database on a PostgreSQL server of the test run's own: the tables made on first use, what an
 // existing server database must hold, and a server that cannot be reached.
+#include "store/Connection.h"
 #include "store/Database.h"
 #include "store/DatabaseCopy.h"
 #include "store/TestLibrary.h"
 #include "tests/support/PostgresServer.h"
 #include "tests/support/TempDir.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -174,4 +176,41 @@ TEST(ServerDatabase, CopyKeepsSampleTimesAndLeavesATextThatIsNoDateTimeEmptyOnTh
     }
     ASSERT_TRUE(q.exec("SELECT count(*) FROM RelatedInfo WHERE SampleTime IS NULL") && q.next());
     EXPECT_EQ(q.value(0).toInt(), 1) << "the source keeps its text";
+}
+
+// A server that stops answering without closing the connection (a network fault) is noticed within seconds:
+// keepalives and a user time-out go with every connection unless the address chooses its own.
+TEST(ServerDatabase, ConnectionsAskForKeepalivesAndAUserTimeoutUnlessTheAddressSetsThem)
+{
+    const QString uri = PostgresServer::newTestDatabase();
+    ASSERT_FALSE(uri.isEmpty());
+    struct Case {
+        const char *name;
+        QString query;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"defaults",
+         {},
+         {"keepalives=1", "keepalives_idle=5", "keepalives_interval=2", "keepalives_count=3", "tcp_user_timeout=10000",
+          "connect_timeout=5"}},
+        {"the address's own",
+         "&keepalives_idle=30&tcp_user_timeout=0",
+         {"keepalives=1", "keepalives_idle=30", "keepalives_interval=2", "keepalives_count=3", "tcp_user_timeout=0"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Connection connection;
+        QString error;
+        ASSERT_TRUE(connection.open(uri + c.query, 1000, Connection::Mode::ReadWrite, &error)) << error.toStdString();
+        const QStringList options = connection.db().connectOptions().split(QLatin1Char(';'));
+        for (const QString &option : c.expected) {
+            const QString key = option.section(QLatin1Char('='), 0, 0);
+            const QStringList withKey = options.filter(QRegularExpression(QStringLiteral("^%1=").arg(key)));
+            EXPECT_EQ(withKey, QStringList{option}) << options.join(QLatin1Char(';')).toStdString();
+        }
+        // The client library took every option: the connection answers.
+        QSqlQuery q(connection.db());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT 1")) && q.next()) << q.lastError().text().toStdString();
+    }
 }

@@ -9,7 +9,6 @@
 #include "store/TestLibrary.h"
 #include "store/WriteTransaction.h"
 #include "tests/store/LibraryFixture.h"
-#include "tests/support/VirtualClock.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -129,13 +128,14 @@ TEST_P(SharedDatabase, TwoRunsRecordingAtOnceStoreEveryReadingUnderTheirOwnTest)
     auto run = [&](qint64 testId, const QString &name, qint64 *written) {
         TestResultWriter writer(fx.location(), testId, name);
         writer.begin();
-        VirtualClock clock;
         for (int n = 0; n < readings; ++n) {
             writer.append(reading(testId, n));
             if (n % 7 == 6)
                 writer.flush(); // one tick
         }
-        writer.finish(clock, 20);
+        // The end of the run's tries, as its writer thread makes them.
+        for (int tries = 0; tries < 20 && writer.finalAttempt() == TestResultWriter::State::Waiting; ++tries) {}
+        writer.end();
         *written = writer.written();
     };
     qint64 writtenOne = 0, writtenTwo = 0;
@@ -162,7 +162,6 @@ TEST_P(SharedDatabase, ATestBeingRecordedElsewhereCannotBeDeletedUntilItsRunEnds
     TestLibrary library(fx.db());
     const auto id = library.addTest(named("Recording"));
     ASSERT_TRUE(id);
-    VirtualClock clock;
     {
         // The run of another program, on a connection of its own.
         TestResultWriter writer(fx.location(), *id, "Recording");
@@ -172,7 +171,8 @@ TEST_P(SharedDatabase, ATestBeingRecordedElsewhereCannotBeDeletedUntilItsRunEnds
         EXPECT_EQ(library.deleteTest("recording"), TestLibrary::DeleteOutcome::BeingRecorded);
         EXPECT_TRUE(library.lastError().contains("is being recorded right now"));
         EXPECT_EQ(fx.count("SELECT count(*) FROM TestResult"), 1);
-        writer.finish(clock);
+        EXPECT_EQ(writer.finalAttempt(), TestResultWriter::State::Written);
+        writer.end();
     }
     EXPECT_EQ(library.deleteTest("recording"), TestLibrary::DeleteOutcome::Deleted);
     EXPECT_EQ(fx.count("SELECT count(*) FROM TestResult"), 0);

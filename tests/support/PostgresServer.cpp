@@ -1,5 +1,9 @@
 #include "tests/support/PostgresServer.h"
 
+#include <csignal>
+
+#include <QFile>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -274,4 +278,32 @@ QString PostgresServer::createDatabase(QString *error, Locale locale)
     if (!run(QStringLiteral("postgres"), {statement}, error))
         return {};
     return uri(name);
+}
+
+bool PostgresServer::signalAll(bool stop, QString *error)
+{
+    // The postmaster's id is the first line of postmaster.pid; its backends are its children.
+    QFile pidFile(dir_->filePath(QStringLiteral("data/postmaster.pid")));
+    if (!running_ || !pidFile.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("the server is not running");
+        return false;
+    }
+    const pid_t postmaster = pid_t(pidFile.readLine().trimmed().toLongLong());
+    QList<pid_t> pids{postmaster};
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const pid_t pid = pid_t(entry.toLongLong(&numeric));
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!numeric || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces, so count from its closing parenthesis.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && pid_t(fields[1].toLongLong()) == postmaster)
+            pids << pid;
+    }
+    for (const pid_t pid : pids)
+        ::kill(pid, stop ? SIGSTOP : SIGCONT);
+    return true;
 }

@@ -32,6 +32,10 @@ public:
     // Starts the stopped server again on the same port and data.
     bool restart(QString *error = nullptr);
     bool isRunning() const { return running_; }
+    // A server that stops answering without closing its connections (as behind a network fault): every
+    // process of the server gets SIGSTOP; thaw() sends SIGCONT. False with *error when none was found.
+    bool freeze(QString *error = nullptr) { return signalAll(true, error); }
+    bool thaw(QString *error = nullptr) { return signalAll(false, error); }
 
     int port() const { return port_; }
     QString user() const { return QStringLiteral("k7test"); }
@@ -54,6 +58,7 @@ public:
     bool run(const QString &database, const QStringList &statements, QString *error = nullptr) const;
 
 private:
+    bool signalAll(bool stop, QString *error);
     bool runAsOwner(const QStringList &command, QString *output) const;
     bool startServer(QString *error);
 
