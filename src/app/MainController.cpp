@@ -127,11 +127,8 @@ void MainController::relatedInfo()
     const RelatedInfoAnswer answer =
         frmRelated::run(ctx_, RelatedInfoSubject{state.NewTestMode, state.CurrentTestName}, nullptr);
     main_.show();
-    if (answer.RelatedOk && state.NewTestMode) {
-        // A test named here with none open becomes the one the commands act on.
-        state.CurrentTestName = answer.testName;
-        state.NewTestMode = false;
-    }
+    if (answer.RelatedOk && state.NewTestMode)
+        openCommand_->named(answer.testName); // a test named here with none open becomes the one acted on
 }
 
 void MainController::runExchange(LinkExchange *exchange)
@@ -185,7 +182,6 @@ void MainController::retrieve()
 
 void MainController::storeRetrieved(const StoredTestUpload &upload)
 {
-    ProgramState &state = *ctx_.state;
     main_.hide();
     const RelatedInfoAnswer named = frmRelated::run(ctx_, RelatedInfoSubject{true, {}}, nullptr);
     main_.show();
@@ -197,9 +193,7 @@ void MainController::storeRetrieved(const StoredTestUpload &upload)
     const auto stored = StoredTestUpload::storeRetrieved(ctx_, *upload.result(), named.NewTestId, named.testName);
     if (!stored)
         return;
-    state.CurrentTestName = stored->testName;
-    state.NewTestMode = false;
-    openCommand_->showRetrieved(stored->testId);
+    openCommand_->showRetrieved(stored->testId, stored->testName);
 }
 
 void MainController::realTime()
