@@ -12,8 +12,7 @@
 #include <QThread>
 #include <utility>
 
-template <class Worker>
-class WorkerThread {
+template <class Worker> class WorkerThread {
 public:
     template <class... Args>
     explicit WorkerThread(const QString &name, Args &&...args) : worker_(new Worker(std::forward<Args>(args)...))
@@ -38,8 +37,7 @@ public:
     Worker *worker() const { return worker_; }
 
     // `call(Worker &)` runs on the worker's thread after everything posted before.
-    template <class Call>
-    void post(Call call)
+    template <class Call> void post(Call call)
     {
         Worker *worker = worker_;
         QMetaObject::invokeMethod(

@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTest>
 #include <QTimer>
 #include <cmath>
 
@@ -29,16 +28,8 @@ protected:
     // Run with the given file; the instrument's first reading (second 1) is left for the first tick.
     void run(const QString &file = QStringLiteral("data.txt")) { session.run(file); }
 
-    // The writer has answered for everything handed to it so far.
-    void settle()
-    {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return session.writerAnswered(); }, 10000));
-    }
-    // The end of the run's tries are over (a file that still refuses takes them a few seconds).
-    void settleEnd()
-    {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !session.isFinishing(); }, 20000));
-    }
+    void settle() { ASSERT_TRUE(directlog::writerAnswered(session)); }
+    void settleEnd() { ASSERT_TRUE(directlog::fileFinished(session)); }
 
     QString clockText() const { return clock.currentDateTime().toString(QStringLiteral("hh:mm:ss")); }
 
