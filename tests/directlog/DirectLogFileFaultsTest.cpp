@@ -51,7 +51,8 @@ protected:
     {
         const QStringList names =
             QDir(dir.path()).entryList({QStringLiteral("data recovered *.txt")}, QDir::Files, QDir::Name);
-        return names.size() == 1 ? fileLines(names.first()) : QStringList{QStringLiteral("<%1 files>").arg(names.size())};
+        return names.size() == 1 ? fileLines(names.first())
+                                 : QStringList{QStringLiteral("<%1 files>").arg(names.size())};
     }
 
     ChartModel chart;
