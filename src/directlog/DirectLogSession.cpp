@@ -136,7 +136,7 @@ void DirectLogSession::run(const QString &fileName)
 {
     if (running_)
         return;
-    // The last run's file is settled first (at once, unless it still refused when that run ended).
+    // The last run's writer ends first; Run is not offered while it still tries lines, so this is at once.
     finishFile(tellFinish_, true);
     ProgramState &state = *context_.state;
     Prompts &prompts = *context_.prompts;

@@ -83,7 +83,14 @@ public:
 
     bool isRunning() const { return running_; }
     bool isRecording() const { return recording_; }
-    Buttons buttons() const { return buttons_; }
+    // Run waits while the last run's refused lines are still being tried (a few seconds), so that starting
+    // again never has to wait for the file.
+    Buttons buttons() const
+    {
+        Buttons shown = buttons_;
+        shown.run = shown.run && !(finishing_ && receivedLines_ > writtenLines_);
+        return shown;
+    }
     double speed() const { return speed_; }
     double rate() const { return rate_; }
     const QString &dataFilePath() const { return dataFilePath_; }

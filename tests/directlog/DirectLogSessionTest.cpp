@@ -495,8 +495,9 @@ TEST_F(DirectLogSessionTest, DiskFullUntilStop_WaitingLinesAreSavedBesideTheData
     ASSERT_EQ(prompts.noticeTexts().size(), 1);
 
     session.stop();
-    EXPECT_EQ(session.buttons(), idle);
+    EXPECT_FALSE(session.buttons().run) << "not while the last lines are tried";
     settleEnd();
+    EXPECT_EQ(session.buttons(), idle);
     const QString saved = session.recoveryFile();
     ASSERT_FALSE(saved.isEmpty());
     EXPECT_EQ(QFileInfo(saved).absolutePath(), QFileInfo(path).absolutePath());
