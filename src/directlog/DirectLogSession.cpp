@@ -251,10 +251,11 @@ void DirectLogSession::writerReported(qint64 received, qint64 written, const QSt
     writerStarted_ = true;
     receivedLines_ = received;
     writtenLines_ = written;
-    if (!reason.isEmpty())
+    if (!reason.isEmpty()) {
         fileRefused(reason);
-    else if (written == received)
+    } else if (written == received) {
         noticeShown_ = false; // a later stoppage is told again
+    }
     emit displayChanged();
 }
 
