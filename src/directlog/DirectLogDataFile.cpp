@@ -91,6 +91,12 @@ bool DirectLogDataFile::record(const QString &line, QString *error)
     return flush(error);
 }
 
+bool DirectLogDataFile::record(const QStringList &lines, QString *error)
+{
+    waiting_ << lines;
+    return flush(error);
+}
+
 bool DirectLogDataFile::flush(QString *error)
 {
     if (waiting_.isEmpty())

@@ -44,6 +44,8 @@ public:
     bool start(QString *error);
     // A recorded line (CR LF included): written after everything that waits, or kept waiting.
     bool record(const QString &line, QString *error);
+    // Lines recorded together: one try for all of them.
+    bool record(const QStringList &lines, QString *error);
     // Writes what waits; true when nothing waits any more.
     bool flush(QString *error);
     // Lines waiting for the file (the header not counted).

@@ -45,7 +45,7 @@ QString DirectLogSession::statusText() const
     if (running_ && context_.clock->now() - lastDataAt_ >= NoDataSeconds)
         parts << QStringLiteral("No data from the K7100 since %1")
                      .arg(lastDataTime_.toString(QStringLiteral("hh:mm:ss")));
-    const qsizetype waiting = dataFile_.waitingLines();
+    const qsizetype waiting = waitingLines();
     if (waiting > 0)
         parts << (waiting == 1 ? QStringLiteral("1 line waiting for the data file")
                                : QStringLiteral("%1 lines waiting for the data file").arg(waiting));
@@ -136,6 +136,8 @@ void DirectLogSession::run(const QString &fileName)
 {
     if (running_)
         return;
+    // The last run's writer ends first; Run is not offered while it still tries lines, so this is at once.
+    finishFile(tellFinish_, true);
     ProgramState &state = *context_.state;
     Prompts &prompts = *context_.prompts;
     if (state.RateFactor == 0) {
@@ -168,12 +170,23 @@ void DirectLogSession::run(const QString &fileName)
     case StartHandshake::Result::PortFailed: link_->reportFailure(LinkCommand::DirectLogRun); return;
     }
 
-    dataFile_ = DirectLogDataFile(path);
-    recordedLines_ = 0;
+    dataFilePath_ = path;
+    recordedLines_ = receivedLines_ = writtenLines_ = 0;
+    writerStarted_ = false;
     noticeShown_ = false;
     recoveryFile_.clear();
-    QString reason;
-    const bool created = dataFile_.start(&reason);
+    writer_ = std::make_unique<WorkerThread<DirectLogWriter>>(QStringLiteral("Data file"), path);
+    const int run = ++writerRun_;
+    connect(writer_->worker(), &DirectLogWriter::reported, this,
+            [this, run](qint64 received, qint64 written, const QString &reason) {
+                if (run == writerRun_ && writer_)
+                    writerReported(received, written, reason);
+            });
+    connect(writer_->worker(), &DirectLogWriter::finished, this, [this, run] {
+        if (run == writerRun_ && writer_)
+            collectWriter();
+    });
+    writer_->post([](DirectLogWriter &w) { w.start(); });
 
     factors_ = RunFactors::fromState(state);
     framer_.clear();
@@ -184,8 +197,6 @@ void DirectLogSession::run(const QString &fileName)
     timer_->start();
     setRunningButtons();
     emit displayChanged();
-    if (!created)
-        fileRefused(reason);
 }
 
 void DirectLogSession::setRunningButtons()
@@ -207,8 +218,7 @@ void DirectLogSession::tick()
         return;
     }
     framer_.append(link_->readAvailable());
-    QString reason;
-    bool fileOk = dataFile_.flush(&reason); // lines that waited go first
+    QStringList lines;
     while (const auto message = framer_.next()) {
         const RealTimeReading reading = RealTimeReading::decode(*message);
         if (!reading.isValid())
@@ -221,14 +231,14 @@ void DirectLogSession::tick()
         if (recording_ && DirectLogEntries::shouldRecord(reading.secondsInStep(), rate_)) {
             const QString text = DirectLogDataFile::line(reading.secondsInStep(), t.time(), reading.shearStress(),
                                                          double(reading.speedHundredths()) / 100.0, v.viscosity);
-            ++recordedLines_;
-            fileOk = dataFile_.record(text, &reason) && fileOk;
+            lines << text;
         }
     }
-    if (dataFile_.waitingLines() == 0 && fileOk)
-        noticeShown_ = false; // a later stoppage is told again
-    else if (!fileOk)
-        fileRefused(reason);
+    if (!lines.isEmpty()) {
+        // Handed over, not written: the tick never waits for the file.
+        recordedLines_ += lines.size();
+        writer_->post([lines](DirectLogWriter &w) { w.append(lines); });
+    }
     if (link_->hasFailed()) {
         lineLost();
         return;
@@ -236,9 +246,21 @@ void DirectLogSession::tick()
     emit displayChanged();
 }
 
+void DirectLogSession::writerReported(qint64 received, qint64 written, const QString &reason)
+{
+    writerStarted_ = true;
+    receivedLines_ = received;
+    writtenLines_ = written;
+    if (!reason.isEmpty()) {
+        fileRefused(reason);
+    } else if (written == received) {
+        noticeShown_ = false; // a later stoppage is told again
+    }
+    emit displayChanged();
+}
+
 void DirectLogSession::fileRefused(const QString &reason)
 {
-    fileReason_ = reason;
     if (noticeShown_)
         return;
     noticeShown_ = true;
@@ -248,40 +270,57 @@ void DirectLogSession::fileRefused(const QString &reason)
                                             "and recording go on: the lines wait in memory, in order, and are "
                                             "written as soon as the file takes them. The status line shows how "
                                             "many are waiting.")
-                                 .arg(QDir::toNativeSeparators(dataFile_.path()), reason),
+                                 .arg(QDir::toNativeSeparators(dataFilePath_), reason),
                              dataFileTitle(), MsgIcon::Exclamation);
 }
 
 void DirectLogSession::endRun(bool tell)
 {
+    stopRun();
+    finishFile(tell, false);
+}
+
+void DirectLogSession::stopRun()
+{
     timer_->stop();
     framer_.clear();
     link_->close();
     running_ = false;
-    finishFile(tell);
 }
 
-void DirectLogSession::finishFile(bool tell)
+void DirectLogSession::finishFile(bool tell, bool wait)
 {
-    QString reason = fileReason_;
-    for (int i = 0; i < FinalAttempts && dataFile_.waitingLines() > 0; ++i) {
-        if (i > 0)
-            Delay(*context_.clock, 1.0);
-        if (dataFile_.flush(&reason))
-            return;
-    }
-    if (dataFile_.waitingLines() == 0)
+    if (!writer_)
         return;
-    const qsizetype lines = dataFile_.waitingLines();
-    QString error;
-    recoveryFile_ = dataFile_.saveWaiting(context_.clock->currentDateTime(), &error);
+    tellFinish_ = tell;
+    if (!finishing_) {
+        finishing_ = true;
+        const QDateTime when = context_.clock->currentDateTime();
+        writer_->post([when](DirectLogWriter &w) { w.finish(FinalAttempts, when); });
+    }
+    if (wait)
+        collectWriter();
+}
+
+void DirectLogSession::collectWriter()
+{
+    // The writer has ended its thread (or is about to, after its last tries): only then is its outcome ours.
+    writer_->wait();
+    const DirectLogWriter::Outcome outcome = writer_->worker()->outcome();
+    writer_.reset();
+    finishing_ = false;
+    receivedLines_ = writtenLines_ = recordedLines_; // written, or kept elsewhere as said below
+    emit displayChanged();
+    if (outcome.left == 0)
+        return;
+    recoveryFile_ = outcome.recoveryFile;
     const QString where = recoveryFile_.isEmpty()
-        ? QStringLiteral("They could not be saved in another file either (%1).").arg(error)
+        ? QStringLiteral("They could not be saved in another file either (%1).").arg(outcome.saveError)
         : QStringLiteral("They were saved in the file\n%1").arg(QDir::toNativeSeparators(recoveryFile_));
     const QString text = QStringLiteral("%1 lines could not be written to the data file\n%2\n(%3).\n\n%4")
-                             .arg(lines)
-                             .arg(QDir::toNativeSeparators(dataFile_.path()), reason, where);
-    if (tell)
+                             .arg(outcome.left)
+                             .arg(QDir::toNativeSeparators(dataFilePath_), outcome.reason, where);
+    if (tellFinish_)
         context_.prompts->message(text, dataFileTitle(), MsgButtons::Ok, MsgIcon::Critical);
     else
         std::fprintf(stderr, "%s: %s\n", qPrintable(ProgramInfo::name()), qPrintable(text));
@@ -329,9 +368,12 @@ void DirectLogSession::stopRecording()
 
 void DirectLogSession::exit(bool tell)
 {
-    if (!running_)
-        return;
-    if (link_->isOpen())
-        (void)link_->writeByte(RealTimeProtocol::StopTest);
-    endRun(tell);
+    if (running_) {
+        if (link_->isOpen())
+            (void)link_->writeByte(RealTimeProtocol::StopTest);
+        stopRun();
+    }
+    // The screen or the program is going: no event loop may be left to hear the writer's end, so its last
+    // tries are waited for here (they run on its thread; this one only waits).
+    finishFile(tell, true);
 }

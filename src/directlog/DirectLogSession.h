@@ -8,11 +8,16 @@
 // the instrument on that open port (the rotor changes speed at once). Lines the data file refuses (disk
 // full, its folder gone) wait in memory in order and are written as soon as the file takes them; the run
 // and the recording go on, the status says how many wait and one notice says why. Lines still waiting
-// when the run ends are tried again and then saved in a file of their own beside the data file.
+// when the run ends are tried again and then saved in a file of their own beside the data file. The file
+// is written by a DirectLogWriter on a thread of its own, so a slow or stuck disk never delays the tick;
+// the end of the run's tries happen there too, and the operator is told what was left when they are over
+// (Exit and the end of the program wait for them).
 //
 // When no valid message has come for NoDataSeconds during a run, the status says since when; the run
 // goes on.
 #include "directlog/DirectLogDataFile.h"
+#include "directlog/DirectLogWriter.h"
+#include "platform/WorkerThread.h"
 #include "realtime/LiveChart.h"
 #include "realtime/MessageFramer.h"
 #include "realtime/RunFactors.h"
@@ -78,11 +83,26 @@ public:
 
     bool isRunning() const { return running_; }
     bool isRecording() const { return recording_; }
-    Buttons buttons() const { return buttons_; }
+    // Run waits while the last run's refused lines are still being tried (a few seconds), so that starting
+    // again never has to wait for the file.
+    Buttons buttons() const
+    {
+        Buttons shown = buttons_;
+        shown.run = shown.run && !(finishing_ && receivedLines_ > writtenLines_);
+        return shown;
+    }
     double speed() const { return speed_; }
     double rate() const { return rate_; }
-    const DirectLogDataFile &dataFile() const { return dataFile_; }
+    const QString &dataFilePath() const { return dataFilePath_; }
     qint64 recordedLines() const { return recordedLines_; }
+    // Recorded lines the data file has not taken yet (refused, or the writer has not got to them).
+    qsizetype waitingLines() const { return qsizetype(recordedLines_ - writtenLines_); }
+    // Recorded lines the writer has not answered for yet (it is busy with the file).
+    qsizetype linesInTransit() const { return qsizetype(recordedLines_ - receivedLines_); }
+    // The writer has answered for the file's start and every line handed to it (or there is no writer).
+    bool writerAnswered() const { return !writer_ || (writerStarted_ && linesInTransit() == 0); }
+    // The end of a run's tries are still going on, on the writer's thread.
+    bool isFinishing() const { return finishing_; }
     // The line watch and the waiting lines, for the status line ("" when there is nothing to say).
     QString statusText() const;
     // The file the waiting lines were saved in when the last run ended ("" when none was needed).
@@ -102,7 +122,10 @@ private:
     void fileRefused(const QString &reason);
     void lineLost();
     void endRun(bool tell = true);
-    void finishFile(bool tell);
+    void stopRun();
+    void writerReported(qint64 received, qint64 written, const QString &reason);
+    void finishFile(bool tell, bool wait);
+    void collectWriter();
 
     AppContext &context_;
     ChartModel &chart_;
@@ -111,7 +134,14 @@ private:
     QTimer *timer_ = nullptr;
     MessageFramer framer_;
     RunFactors factors_;
-    DirectLogDataFile dataFile_;
+    QString dataFilePath_;
+    std::unique_ptr<WorkerThread<DirectLogWriter>> writer_;
+    int writerRun_ = 0; // tells a report of this run's writer from a late one of an earlier run's
+    bool writerStarted_ = false;
+    bool finishing_ = false;
+    bool tellFinish_ = true;
+    qint64 receivedLines_ = 0;
+    qint64 writtenLines_ = 0;
     Buttons buttons_;
     double speed_ = 300;
     double rate_ = 1;
@@ -119,7 +149,6 @@ private:
     bool recording_ = false;
     qint64 recordedLines_ = 0;
     bool noticeShown_ = false;
-    QString fileReason_;
     double lastDataAt_ = 0;
     QDateTime lastDataTime_;
     QString recoveryFile_;

@@ -54,7 +54,8 @@ frmDirectLog::frmDirectLog(AppContext &context, QWidget *parent)
     new ProportionalResizer(this, ProportionalResizer::Variant::Default, context.state->ScreenFactor, kDesignSize);
 
     connect(session_.get(), &DirectLogSession::displayChanged, this, &frmDirectLog::refresh);
-    // However the program ends, a running instrument is told to stop.
+    // However the program ends, a running instrument is told to stop, and the data file's last lines are
+    // written or kept before the program goes (exit waits for the writer's thread).
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { session_->exit(); });
     session_->load();
     refresh();

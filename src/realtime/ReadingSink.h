@@ -1,17 +1,16 @@
 #pragma once
-// Where the real-time tick hands the readings of one test: a RecordingWriter on a thread of its own, fed by
-// queued calls, so that handing over never waits for the database. Lives on the windows' thread and keeps
+// Where the real-time tick hands the readings of one test: a RecordingWriter on a thread of its own (a
+// WorkerThread), fed by queued calls, so that handing over never waits for the database. Lives on the windows' thread and keeps
 // what the writer last reported (readings stored, why others wait); everything handed over and not yet
 // stored is waiting, whether the database refused it or the writer has not got to it yet.
 //
 // finish() asks for the end of the run's tries and answers with finished(); finishNow() does the same and
 // waits for the writer's thread to end (the program is ending: no event loop will deliver the answer).
+#include "platform/WorkerThread.h"
 #include "realtime/RecordingWriter.h"
 #include "store/TestLibrary.h"
 
 #include <QObject>
-
-class QThread;
 
 class ReadingSink : public QObject {
     Q_OBJECT
@@ -41,7 +40,7 @@ public:
     QString reason() const { return reason_; }
 
     // The writer, for work that must run on its thread (QMetaObject::invokeMethod on it).
-    RecordingWriter *writer() const { return writer_; }
+    RecordingWriter *writer() const { return writer_.worker(); }
 
 signals:
     // The writer tried the database: `state` is a TestResultWriter::State.
@@ -52,8 +51,7 @@ private:
     void collect();
 
     RelatedInfoRecord test_;
-    QThread *thread_ = nullptr;
-    RecordingWriter *writer_ = nullptr;
+    WorkerThread<RecordingWriter> writer_;
     bool finishAsked_ = false;
     bool collected_ = false;
     qint64 handed_ = 0;

@@ -3,12 +3,14 @@
 // directory). The fake instrument answers the start byte one second later, unless told to stay silent,
 // with a message of second 0: the validity rule drops it, so a test counts only the readings it feeds.
 #include "common/RotorBobTable.h"
+#include "directlog/DirectLogSession.h"
 #include "tests/link/LinkFixture.h"
 #include "tests/support/TempDir.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QStringList>
+#include <QTest>
 #include <initializer_list>
 
 namespace directlog {
@@ -17,6 +19,17 @@ namespace directlog {
 inline QByteArray reading(qint64 second, qint64 stress = 250)
 {
     return realTimeMessage({1, second, 77, stress, 0, 30000, 1});
+}
+
+// The data file is written on the session's writer thread: these wait (delivering its answers) until it
+// has answered for everything handed to it, or until the end of a run's tries are over.
+inline bool writerAnswered(const DirectLogSession &session)
+{
+    return QTest::qWaitFor([&] { return session.writerAnswered(); }, 10000);
+}
+inline bool fileFinished(const DirectLogSession &session)
+{
+    return QTest::qWaitFor([&] { return !session.isFinishing(); }, 20000);
 }
 
 } // namespace directlog

@@ -1,5 +1,6 @@
 // The logging session on a fake port and a virtual clock: the run-speed command, Run with its guards and
-// handshake, the tick (chart, data file, end byte), Stop, recording and Exit.
+// handshake, the tick (chart, data file, end byte), Stop, recording and Exit. The data file is written on
+// the writer's thread: a test waits for its answers (settle) before it reads the file.
 #include "directlog/DirectLogSession.h"
 #include "platform/ChartModel.h"
 #include "tests/directlog/DirectLogFixture.h"
@@ -26,6 +27,9 @@ protected:
 
     // Run with the given file; the instrument's first reading (second 1) is left for the first tick.
     void run(const QString &file = QStringLiteral("data.txt")) { session.run(file); }
+
+    void settle() { ASSERT_TRUE(directlog::writerAnswered(session)); }
+    void settleEnd() { ASSERT_TRUE(directlog::fileFinished(session)); }
 
     QString clockText() const { return clock.currentDateTime().toString(QStringLiteral("hh:mm:ss")); }
 
@@ -152,6 +156,7 @@ TEST_F(DirectLogSessionTest, RunStartsTheStreamCreatesTheFileAndEnablesStopAndRe
     EXPECT_TRUE(session.isRunning());
     EXPECT_TRUE(session.timer()->isActive());
     EXPECT_EQ(session.buttons(), displayOnly);
+    settle();
     EXPECT_EQ(fileLines(QStringLiteral("data.txt")), QStringList{header});
     EXPECT_DOUBLE_EQ(session.liveChart().xAxisMin(), ChartModel::chartTime(clock.currentDateTime()));
     EXPECT_DOUBLE_EQ(session.liveChart().xAxisMax() - session.liveChart().xAxisMin(), 180000.0);
@@ -232,6 +237,7 @@ TEST_F(DirectLogSessionTest, RecordingWritesTheReadingsOnTheRate)
         if (second % 5 == 0)
             expected << QStringLiteral(" %1 ,%2, %3 , 300 , ").arg(second).arg(clockText()).arg(250 + second);
     }
+    settle();
     const QStringList lines = fileLines(QStringLiteral("data.txt"));
     ASSERT_EQ(lines.size(), 3);
     for (int i = 0; i < 3; ++i)
@@ -243,6 +249,7 @@ TEST_F(DirectLogSessionTest, RecordingWritesTheReadingsOnTheRate)
     EXPECT_EQ(session.buttons(), displayOnly);
     port().feed(reading(15));
     session.tick();
+    settle();
     EXPECT_EQ(fileLines(QStringLiteral("data.txt")).size(), 3);
 }
 
@@ -252,6 +259,7 @@ TEST_F(DirectLogSessionTest, RecordedLineHoldsThePlottedViscosity)
     session.startRecording();
     port().feed(reading(30, 250));
     session.tick();
+    settle();
     EXPECT_EQ(fileLines(QStringLiteral("data.txt")).value(1),
               QStringLiteral(" 30 ,%1, 250 , 300 , 48.95338 ").arg(clockText()));
 }
@@ -371,6 +379,7 @@ TEST_F(DirectLogSessionTest, RecordingLeftOnGoesOnInTheNextRun)
     EXPECT_EQ(session.buttons(), recordingButtons);
     port().feed(reading(2));
     session.tick();
+    settle();
     EXPECT_EQ(fileLines(QStringLiteral("second.txt")).size(), 2);
 }
 
@@ -393,6 +402,7 @@ TEST_F(DirectLogSessionTest, ExistingDataFileIsReplacedOnlyWhenTheOperatorSaysSo
     prompts.messageAnswers = {MsgAnswer::Yes};
     run();
     EXPECT_TRUE(session.isRunning());
+    settle();
     EXPECT_EQ(fileLines(QStringLiteral("data.txt")), QStringList{header});
 
     // A file with nothing but its header holds no data: no question.
@@ -411,6 +421,7 @@ TEST_F(DirectLogSessionTest, DataFileThatCannotBeCreated_HeaderAndLinesWaitUntil
     EXPECT_TRUE(session.isRunning());
     EXPECT_TRUE(session.isRecording()) << "recording goes on";
     EXPECT_EQ(session.buttons(), recordingButtons);
+    settle();
     ASSERT_EQ(prompts.records.size(), 1);
     EXPECT_EQ(prompts.records[0].kind, PromptRecord::Notice);
     EXPECT_EQ(prompts.records[0].title, QStringLiteral("Data File Error"));
@@ -419,10 +430,12 @@ TEST_F(DirectLogSessionTest, DataFileThatCannotBeCreated_HeaderAndLinesWaitUntil
     port().feed(reading(1) + reading(2));
     session.tick();
     EXPECT_EQ(session.liveChart().pointIndex(), 3);
+    settle();
     EXPECT_EQ(session.statusText(), QStringLiteral("2 lines waiting for the data file"));
     ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("data.txt")));
     port().feed(reading(3));
     session.tick();
+    settle();
     const QStringList lines = fileLines(QStringLiteral("data.txt"));
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], header);
@@ -439,6 +452,7 @@ TEST_F(DirectLogSessionTest, DataFileThatCannotBeAppendedTo_LinesWaitInOrderAndG
     session.startRecording();
     port().feed(reading(1) + reading(2));
     session.tick();
+    settle();
     ASSERT_EQ(fileLines(QStringLiteral("logs/data.txt")).size(), 3);
 
     // The folder goes away for a while (a network drive drops, say).
@@ -448,11 +462,13 @@ TEST_F(DirectLogSessionTest, DataFileThatCannotBeAppendedTo_LinesWaitInOrderAndG
         session.tick();
     }
     EXPECT_TRUE(session.isRecording());
+    settle();
     EXPECT_EQ(session.statusText(), QStringLiteral("4 lines waiting for the data file"));
     EXPECT_EQ(prompts.noticeTexts().size(), 1);
     ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("away"), QStringLiteral("logs")));
     port().feed(reading(7));
     session.tick();
+    settle();
     const QStringList lines = fileLines(QStringLiteral("logs/data.txt"));
     ASSERT_EQ(lines.size(), 8);
     for (int i = 1; i <= 7; ++i)
@@ -467,16 +483,20 @@ TEST_F(DirectLogSessionTest, DiskFullUntilStop_WaitingLinesAreSavedBesideTheData
     session.startRecording();
     port().feed(reading(1));
     session.tick();
+    settle();
     // From now on the data file is a full disk (a link to /dev/full, which refuses every write).
     const QString path = dir.file(QStringLiteral("data.txt"));
     ASSERT_TRUE(QFile::rename(path, dir.file(QStringLiteral("kept.txt"))));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), path));
     port().feed(reading(2) + reading(3));
     session.tick();
+    settle();
     EXPECT_EQ(session.statusText(), QStringLiteral("2 lines waiting for the data file"));
     ASSERT_EQ(prompts.noticeTexts().size(), 1);
 
     session.stop();
+    EXPECT_FALSE(session.buttons().run) << "not while the last lines are tried";
+    settleEnd();
     EXPECT_EQ(session.buttons(), idle);
     const QString saved = session.recoveryFile();
     ASSERT_FALSE(saved.isEmpty());
@@ -528,6 +548,7 @@ TEST_F(DirectLogSessionTest, LostLineEndsTheRunWithOneMessage)
     EXPECT_EQ(session.buttons(), idle);
     ASSERT_EQ(prompts.records.size(), 1);
     EXPECT_EQ(prompts.records[0].title, QStringLiteral("Comm Port Error"));
+    settleEnd();
     EXPECT_EQ(fileLines(QStringLiteral("data.txt")).size(), 2);
 }
 

@@ -135,6 +135,7 @@ TEST_F(frmDirectLogTest, ButtonsFollowTheRunAndExitStopsTheInstrument)
     EXPECT_EQ(enabled(*w), (QList<bool>{false, true, false, true}));
     port().feed(reading(2));
     w->session().tick();
+    ASSERT_TRUE(directlog::writerAnswered(w->session()));
     EXPECT_EQ(fileLines(QStringLiteral("log.txt")).size(), 2);
     control<QPushButton>(*w, "cmdStopRecord")->click();
     EXPECT_EQ(enabled(*w), (QList<bool>{false, true, true, false}));

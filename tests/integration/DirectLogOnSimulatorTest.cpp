@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -80,6 +81,8 @@ TEST(DirectLogOnSimulator, RunAt300RpmWritesTheInstrumentsReadings)
     while (host.simulator().running() != InstrumentSimulator::RunKind::None && settle.elapsed() < 2000)
         clock.wait(0.1, true);
     EXPECT_EQ(host.simulator().running(), InstrumentSimulator::RunKind::None);
+    // The data file is written on its writer's thread: its end is over before the file is read.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.isFinishing(); }, 10000));
     EXPECT_TRUE(prompts.records.isEmpty()) << prompts.messageTexts().join(" | ").toStdString();
 
     QFile file(dir.file(QStringLiteral("sim.txt")));
