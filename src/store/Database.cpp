@@ -17,7 +17,7 @@ QStringList Database::schemaStatements()
     return SqlDialect(SqlDialect::Engine::Sqlite).schemaStatements();
 }
 
-Database::Database() = default;
+Database::Database(int checkIntervalMs) : checkIntervalMs_(checkIntervalMs) {}
 
 bool Database::isServer() const
 {
@@ -143,7 +143,7 @@ bool Database::openLocation(QString *error, Access access)
 
     if (QCoreApplication::instance()) {
         checkpointTimer_ = std::make_unique<QTimer>();
-        checkpointTimer_->setInterval(CheckpointIntervalMs);
+        checkpointTimer_->setInterval(checkIntervalMs_);
         QObject::connect(checkpointTimer_.get(), &QTimer::timeout, [this] { checkpointIfChanged(); });
         checkpointTimer_->start();
     }
@@ -212,7 +212,7 @@ bool Database::openServer(QString *error)
     }
     if (QCoreApplication::instance()) {
         checkpointTimer_ = std::make_unique<QTimer>();
-        checkpointTimer_->setInterval(CheckpointIntervalMs);
+        checkpointTimer_->setInterval(checkIntervalMs_);
         QObject::connect(checkpointTimer_.get(), &QTimer::timeout, [this] { reconnectIfLost(); });
         checkpointTimer_->start();
     }

@@ -25,10 +25,11 @@ public:
     static QString defaultFileName() { return QStringLiteral("K7100.db"); }
     // How long a command of the user waits for another program that holds the file.
     static constexpr int CommandBusyTimeoutMs = 3000;
-    // How often changes made outside a run are moved into the database file.
+    // How often changes made outside a run are moved into the database file, and how often a server is
+    // asked whether it still answers.
     static constexpr int CheckpointIntervalMs = 5000;
 
-    Database();
+    explicit Database(int checkIntervalMs = CheckpointIntervalMs);
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
@@ -53,7 +54,7 @@ public:
     QSqlDatabase connection() const { return connection_.db(); }
 
     // A server connection that was lost (the server restarted) is made anew; the timer also does it every
-    // CheckpointIntervalMs. True when the database answers.
+    // check interval. True when the database answers.
     bool reconnectIfLost(QString *error = nullptr);
 
     // Moves everything in the write-ahead log into the database file and empties the log. False (with the
@@ -75,6 +76,7 @@ private:
     bool created_ = false;
     bool readOnly_ = false;
     bool lost_ = false; // the server stopped answering and has not answered again yet
+    int checkIntervalMs_;
     std::unique_ptr<QTimer> checkpointTimer_;
     qint64 walSizeSeen_ = 0;
     QDateTime walTimeSeen_;
