@@ -12,6 +12,7 @@
 // The program checkpoints whenever a test has been stored, at the end of every run and a few seconds after
 // any other change, so K7100.db alone is complete whenever no run is in progress.
 #include "store/Connection.h"
+#include "store/ServerProbe.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -53,8 +54,10 @@ public:
 
     QSqlDatabase connection() const { return connection_.db(); }
 
-    // A server connection that was lost (the server restarted) is made anew; the timer also does it every
-    // check interval. True when the database answers.
+    // A server connection that was lost (the server restarted) is made anew. True when the database answers.
+    // Every check interval a probe asks the server from a thread of its own (see ServerProbe), so that a
+    // server that stops answering never holds up this thread; this connection is made anew only when the
+    // probe finds the server answering after a loss, and is left alone while the server does not answer.
     bool reconnectIfLost(QString *error = nullptr);
 
     // Moves everything in the write-ahead log into the database file and empties the log. False (with the
@@ -70,6 +73,7 @@ private:
     bool openServer(QString *error);
     bool openReadOnly(QString *error);
     void checkpointIfChanged();
+    void serverAnswered(bool answers, bool othersLost, const QString &problem);
 
     Connection connection_;
     QString path_;
@@ -78,6 +82,8 @@ private:
     bool lost_ = false; // the server stopped answering and has not answered again yet
     int checkIntervalMs_;
     std::unique_ptr<QTimer> checkpointTimer_;
+    std::unique_ptr<ServerProbe> probe_;
+    ServerProbe::Backend backend_; // this connection's server process, for the probe to look for
     qint64 walSizeSeen_ = 0;
     QDateTime walTimeSeen_;
 };
