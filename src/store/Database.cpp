@@ -3,6 +3,7 @@
 #include "platform/LogCategories.h"
 #include "store/DatabaseLocation.h"
 #include "store/SchemaCheck.h"
+#include "store/ServerProbe.h"
 #include "store/SqlDialect.h"
 #include "store/WriteTransaction.h"
 
@@ -17,7 +18,7 @@ QStringList Database::schemaStatements()
     return SqlDialect(SqlDialect::Engine::Sqlite).schemaStatements();
 }
 
-Database::Database() = default;
+Database::Database(int checkIntervalMs) : checkIntervalMs_(checkIntervalMs) {}
 
 bool Database::isServer() const
 {
@@ -32,6 +33,7 @@ Database::~Database()
 void Database::close()
 {
     checkpointTimer_.reset();
+    probe_.reset();
     if (connection_.isOpen() && !readOnly_)
         checkpoint();
     connection_.close();
@@ -102,6 +104,20 @@ bool Database::reconnectIfLost(QString *error)
     return answers;
 }
 
+void Database::serverAnswered(bool answers, bool othersLost, const QString &problem)
+{
+    if (!answers) {
+        if (!lost_)
+            qCInfo(lcStore).noquote() << "Lost" << DatabaseLocation::display(path_) << "-"
+                                      << DatabaseLocation::maskPasswords(problem);
+        lost_ = true;
+        return;
+    }
+    // Asked only now, when the server has just answered, so that asking is quick.
+    if ((lost_ || othersLost) && reconnectIfLost())
+        backend_ = ServerProbe::backendOf(connection());
+}
+
 bool Database::openLocation(QString *error, Access access)
 {
     const QString &path = path_;
@@ -143,7 +159,7 @@ bool Database::openLocation(QString *error, Access access)
 
     if (QCoreApplication::instance()) {
         checkpointTimer_ = std::make_unique<QTimer>();
-        checkpointTimer_->setInterval(CheckpointIntervalMs);
+        checkpointTimer_->setInterval(checkIntervalMs_);
         QObject::connect(checkpointTimer_.get(), &QTimer::timeout, [this] { checkpointIfChanged(); });
         checkpointTimer_->start();
     }
@@ -211,9 +227,16 @@ bool Database::openServer(QString *error)
         return false;
     }
     if (QCoreApplication::instance()) {
+        // The probe tells when this connection's server process has gone (the server restarted meanwhile).
+        backend_ = ServerProbe::backendOf(connection());
+        probe_ = std::make_unique<ServerProbe>(path_);
+        QObject::connect(probe_.get(), &ServerProbe::answered, probe_.get(),
+                         [this](bool answers, bool othersLost, const QString &reason) {
+                             serverAnswered(answers, othersLost, reason);
+                         });
         checkpointTimer_ = std::make_unique<QTimer>();
-        checkpointTimer_->setInterval(CheckpointIntervalMs);
-        QObject::connect(checkpointTimer_.get(), &QTimer::timeout, [this] { reconnectIfLost(); });
+        checkpointTimer_->setInterval(checkIntervalMs_);
+        QObject::connect(checkpointTimer_.get(), &QTimer::timeout, [this] { probe_->probe(backend_); });
         checkpointTimer_->start();
     }
     return true;

@@ -12,6 +12,7 @@
 // The program checkpoints whenever a test has been stored, at the end of every run and a few seconds after
 // any other change, so K7100.db alone is complete whenever no run is in progress.
 #include "store/Connection.h"
+#include "store/ServerProbe.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -25,10 +26,11 @@ public:
     static QString defaultFileName() { return QStringLiteral("K7100.db"); }
     // How long a command of the user waits for another program that holds the file.
     static constexpr int CommandBusyTimeoutMs = 3000;
-    // How often changes made outside a run are moved into the database file.
+    // How often changes made outside a run are moved into the database file, and how often a server is
+    // asked whether it still answers.
     static constexpr int CheckpointIntervalMs = 5000;
 
-    Database();
+    explicit Database(int checkIntervalMs = CheckpointIntervalMs);
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
@@ -52,8 +54,10 @@ public:
 
     QSqlDatabase connection() const { return connection_.db(); }
 
-    // A server connection that was lost (the server restarted) is made anew; the timer also does it every
-    // CheckpointIntervalMs. True when the database answers.
+    // A server connection that was lost (the server restarted) is made anew. True when the database answers.
+    // Every check interval a probe asks the server from a thread of its own (see ServerProbe), so that a
+    // server that stops answering never holds up this thread; this connection is made anew only when the
+    // probe finds the server answering after a loss, and is left alone while the server does not answer.
     bool reconnectIfLost(QString *error = nullptr);
 
     // Moves everything in the write-ahead log into the database file and empties the log. False (with the
@@ -69,13 +73,17 @@ private:
     bool openServer(QString *error);
     bool openReadOnly(QString *error);
     void checkpointIfChanged();
+    void serverAnswered(bool answers, bool othersLost, const QString &problem);
 
     Connection connection_;
     QString path_;
     bool created_ = false;
     bool readOnly_ = false;
     bool lost_ = false; // the server stopped answering and has not answered again yet
+    int checkIntervalMs_;
     std::unique_ptr<QTimer> checkpointTimer_;
+    std::unique_ptr<ServerProbe> probe_;
+    ServerProbe::Backend backend_; // this connection's server process, for the probe to look for
     qint64 walSizeSeen_ = 0;
     QDateTime walTimeSeen_;
 };
