@@ -216,7 +216,8 @@ void MainController::setup()
             main_.activateWindow();
             main_.Form_Activate();
         });
-        connect(screen, &frmSetup::plottingMethodChanged, this, [this](int) { chart_->applyPlottingMethod(); });
+        connect(screen, &frmSetup::plottingMethodChanged, this, [this](int m) { chart_->setPlottingMethod(m); });
+        connect(screen, &frmSetup::unitsChanged, &main_, &frmMain::noteUnitsChanged);
         screen->aboutHandler = [this] { main_.MenuHelpAbout_Click(); };
     }
     const Qt::WindowStates s = main_.windowState();

@@ -41,8 +41,9 @@ public:
     static bool writeFromSetup(const QString &path, int portIndex, int unitSystem, double screenFactor);
 
     // Reset Screen: keeps lines 1 and 2 character for character and writes 1 as line 3; lines after the
-    // third are dropped. A missing file gets the defaults for lines 1 and 2.
-    static bool resetScreen(const QString &path);
+    // third are dropped. A missing file gets the defaults for lines 1 and 2. The program's ScreenFactor is
+    // 1 from now on, whether or not the file could be written.
+    static bool resetScreen(const QString &path, ProgramState &state);
 
     // The classic numeric print form: " 5 ", "-1.25 ".
     static QString printForm(double value);

@@ -129,15 +129,23 @@ void RealTimeSession::load()
     emit displayChanged();
 }
 
-void RealTimeSession::setNamed(bool confirmed, const QString &testName)
+void RealTimeSession::setNamed(const RealTimeNamingAnswer &answer)
 {
-    if (confirmed && running_) {
-        switchTest(testName);
-        return;
+    if (answer.RelatedOk) {
+        ProgramState &state = *context_.state;
+        state.CustomRB = answer.CustomRB;
+        if (answer.CustomRB) {
+            state.CustomStressFactor = answer.CustomStressFactor;
+            state.CustomRateFactor = answer.CustomRateFactor;
+        }
+        naming_ = answer;
+        if (running_) {
+            switchTest(answer);
+            return;
+        }
+        testName_ = answer.testName;
     }
-    if (confirmed)
-        testName_ = testName;
-    named_ = confirmed;
+    named_ = answer.RelatedOk;
     emit displayChanged();
 }
 
@@ -153,11 +161,12 @@ std::unique_ptr<ReadingSink> RealTimeSession::makeSink(const RelatedInfoRecord &
     return sink;
 }
 
-void RealTimeSession::switchTest(const QString &testName)
+void RealTimeSession::switchTest(const RealTimeNamingAnswer &answer)
 {
     // The naming dialog has stored the new test; the readings from now on go to it, with its factors. The
     // first test's writer ends as at the end of a run (its claim given up, what it cannot store kept).
-    const qint64 id = context_.state->NewTestId;
+    const qint64 id = answer.NewTestId;
+    const QString &testName = answer.testName;
     RelatedInfoRecord test =
         TestLibrary(context_.database->connection()).findById(int(id)).value_or(RelatedInfoRecord());
     test.testId = int(id);
@@ -179,7 +188,7 @@ void RealTimeSession::start()
 {
     if (running_)
         return;
-    ProgramState &state = *context_.state;
+    const ProgramState &state = *context_.state;
     Prompts &prompts = *context_.prompts;
     elapsedCount_ = 0;
     framer_.clear();
@@ -191,10 +200,7 @@ void RealTimeSession::start()
         prompts.message(notSentText(), QStringLiteral("Operation Error"), MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
-    if (!state.RelatedOk)
-        return;
-
-    testId_ = state.NewTestId;
+    testId_ = naming_.NewTestId;
     // The test must still be stored (another program may have deleted it since it was named); its writer
     // claims it as soon as the run has started.
     const std::optional<RelatedInfoRecord> stored = TestLibrary(context_.database->connection()).findById(int(testId_));

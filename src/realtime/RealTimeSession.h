@@ -25,6 +25,7 @@
 // since when; the run goes on and the status returns when data comes again.
 #include "realtime/LiveChart.h"
 #include "realtime/MessageFramer.h"
+#include "realtime/RealTimeNaming.h"
 #include "realtime/RealTimeReadouts.h"
 #include "realtime/RecordRates.h"
 #include "realtime/RunFactors.h"
@@ -77,9 +78,11 @@ public:
     // Screen load: readout captions, the current sequence's steps and record rates, the empty chart.
     void load();
 
-    // The outcome of Save Result As: named when the dialog was confirmed (RelatedOk), with its test name.
-    // During a run a confirmed name switches the run to the new test (its id and factors from the state).
-    void setNamed(bool confirmed, const QString &testName);
+    // The answer of Save Result As: named when the dialog was confirmed (RelatedOk), else no longer
+    // named. A confirmed answer's custom rotor-bob choice becomes the one live values are computed with
+    // (ProgramState's CustomRB and factors, which only this screen writes); during a run it switches the
+    // run to the new test at once.
+    void setNamed(const RealTimeNamingAnswer &answer);
 
     void start();
     void tick();
@@ -148,7 +151,7 @@ private:
     void abortRun(const QString &text, const QString &title);
     void afterReport(int state);
     void testGone();
-    void switchTest(const QString &testName);
+    void switchTest(const RealTimeNamingAnswer &answer);
     // Hands the running test's writer its last tries; `afterText` is shown when they are over.
     void closeRecording(bool tell, bool ofCurrentTest, const QString &afterText = {}, const QString &afterTitle = {},
                         MsgIcon afterIcon = MsgIcon::None);
@@ -174,6 +177,7 @@ private:
     std::array<QString, RealTimeReadouts::Count> readouts_;
     bool running_ = false;
     bool named_ = false;
+    RealTimeNamingAnswer naming_; // the last confirmed answer: the test the next Start records
     QString testName_;
     qint64 testId_ = 0;
     qint64 elapsedCount_ = 0;

@@ -20,7 +20,7 @@ using namespace FormBuilder;
 
 frmRealRelated::frmRealRelated(AppContext &context, QWidget *parent)
     : QDialog(parent), context_(context), library_(std::make_unique<TestLibrary>(context.database->connection())),
-      naming_(std::make_unique<RealTimeNaming>(*context.state, *context.prompts, *context.clock, *library_))
+      naming_(std::make_unique<RealTimeNaming>(*context.prompts, *context.clock, *library_))
 {
     setObjectName(QStringLiteral("frmRealRelated"));
     setWindowTitle(QStringLiteral("Real Time Test Testname"));
@@ -84,14 +84,9 @@ frmRealRelated::frmRealRelated(AppContext &context, QWidget *parent)
 
 frmRealRelated::~frmRealRelated() = default;
 
-QString frmRealRelated::testName() const
+const RealTimeNamingAnswer &frmRealRelated::answer() const
 {
-    return naming_->testName();
-}
-
-int frmRealRelated::testId() const
-{
-    return naming_->testId();
+    return naming_->answer();
 }
 
 void frmRealRelated::showFactorFields(bool visible)

@@ -62,7 +62,7 @@ frmRealTime::frmRealTime(AppContext &context, QWidget *parent)
     setObjectName(QStringLiteral("frmRealTime"));
     setWindowTitle(QStringLiteral("Real Time Test"));
     resize(1100, 720);
-    askTestName = [this](QString *name) { return runNamingDialog(name); };
+    askTestName = [this] { return runNamingDialog(); };
     buildControls();
     ScreenKeys::install(this, findChild<QPushButton *>(QStringLiteral("cmdReturn")));
 
@@ -303,22 +303,20 @@ void frmRealTime::refresh()
     waitingPanel_->setVisible(!waiting.isEmpty());
 }
 
-bool frmRealTime::runNamingDialog(QString *testName)
+RealTimeNamingAnswer frmRealTime::runNamingDialog()
 {
     frmRealRelated dialog(context_, this);
-    const bool ok = dialog.exec() == QDialog::Accepted;
-    *testName = dialog.testName();
-    return ok;
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.answer();
 }
 
 void frmRealTime::cmdSaveAs_Click()
 {
     hide();
-    QString name;
-    const bool confirmed = askTestName(&name);
+    const RealTimeNamingAnswer answer = askTestName();
     show();
-    // RelatedOk is what the dialog left: confirmed only by a stored test.
-    session_->setNamed(confirmed && context_.state->RelatedOk, name);
+    session_->setNamed(answer);
 }
 
 void frmRealTime::cmdStart_Click()

@@ -150,8 +150,8 @@ void MainChartController::setOverlayHooks(const OverlayCommand::Hooks &hooks)
 void MainChartController::reset()
 {
     builder_.reset(ctx_.state && ctx_.state->isSI());
-    // The reset returns the chart to straight lines; the shared choice follows so it never claims a
-    // drawing the chart does not show.
+    // The reset returns the chart to straight lines; the kept choice follows so the setup screen never
+    // claims a drawing the chart does not show.
     if (ctx_.state)
         ctx_.state->PlottingMethod = 0;
 }
@@ -283,6 +283,13 @@ void MainChartController::overlap(const std::function<void(OverlayCommand::Outco
         return;
     }
     OverlayCommand(*ctx_.state, *ctx_.prompts, builder_, hooks_, ctx_.work).run(finished);
+}
+
+void MainChartController::setPlottingMethod(int method)
+{
+    if (ctx_.state)
+        ctx_.state->PlottingMethod = method;
+    applyPlottingMethod();
 }
 
 void MainChartController::applyPlottingMethod()

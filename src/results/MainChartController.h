@@ -93,7 +93,10 @@ public:
     bool printChart();
     // cmdOverlap.
     void overlap(const std::function<void(OverlayCommand::Outcome)> &finished = {});
-    // The setup screen's charting type: applies ProgramState::PlottingMethod (0..3) to the chart at once.
+    // The setup screen's charting type (0..3): kept as ProgramState::PlottingMethod, of which this chart is
+    // the only writer, and applied at once.
+    void setPlottingMethod(int method);
+    // Applies the kept ProgramState::PlottingMethod to the chart.
     void applyPlottingMethod();
 
 private:

@@ -46,7 +46,7 @@ namespace {
 constexpr int kPortCount = 20;
 const QSize kDesignSize(900, 520);
 
-// The main chart's plotting methods (ProgramState::PlottingMethod).
+// The main chart's plotting methods (ProgramState::PlottingMethod, which the main chart keeps).
 enum PlottingMethod { PlotLinear = 0, PlotSpline = 1, PlotBestFitLinear = 2, PlotBestFitPower = 3 };
 
 QString commText(int number)
@@ -475,8 +475,8 @@ void frmSetup::chooseUnits(int unitSystem)
     if (state_.UnitSystem == unitSystem)
         return;
     state_.UnitSystem = unitSystem;
-    state_.UnitsChanged = true;
     loadSteps();
+    emit unitsChanged();
 }
 
 void frmSetup::setUnitOption(int unitSystem)
@@ -492,7 +492,6 @@ void frmSetup::setUnitOption(int unitSystem)
 
 void frmSetup::choosePlotting(int method)
 {
-    state_.PlottingMethod = method;
     emit plottingMethodChanged(method);
 }
 

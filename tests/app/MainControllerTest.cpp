@@ -235,9 +235,10 @@ TEST_F(MainControllerTest, ActivationAfterAUnitChangeRedrawsTheOpenTestOnly)
     window->Form_Activate(); // UnitsChanged not set: nothing is redrawn
     EXPECT_EQ(controller->grid().data(controller->grid().index(0, 5)).toString(), eiStress);
 
-    state.UnitsChanged = true;
+    window->noteUnitsChanged();
     window->Form_Activate();
-    EXPECT_FALSE(state.UnitsChanged);
+    EXPECT_FALSE(window->unitsChanged());
+    EXPECT_FALSE(state.NewTestMode) << "the reloaded test is the one the dialogs edit";
     EXPECT_NE(controller->grid().headerData(2, Qt::Horizontal).toString(), eiHeader);
     EXPECT_NE(controller->grid().data(controller->grid().index(0, 5)).toString(), eiStress);
     EXPECT_EQ(controller->grid().rowCount(), 2);

@@ -53,7 +53,6 @@ TEST(StartUpState, MissingSettingsGivePortOneEnglishUnitsAndFactorOne)
     TempDir dir;
     ProgramState s;
     s.SequenceSent = true;
-    s.UnitsChanged = true;
     s.NewTestMode = false;
     s.CurrentTestName = "left over";
     StartUp::initialiseState(s, dir.path(), "");
@@ -63,7 +62,6 @@ TEST(StartUpState, MissingSettingsGivePortOneEnglishUnitsAndFactorOne)
     EXPECT_FALSE(s.DebugMode);
     EXPECT_TRUE(s.NewTestMode);
     EXPECT_FALSE(s.SequenceSent);
-    EXPECT_FALSE(s.UnitsChanged);
     EXPECT_TRUE(s.CurrentTestName.isEmpty());
     EXPECT_FALSE(QFile::exists(dir.file("initial.txt"))); // reading never creates the file
 }

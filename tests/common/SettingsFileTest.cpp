@@ -65,14 +65,17 @@ TEST(SettingsFile, ResetScreenKeepsFirstTwoLinesVerbatimAndDropsTheRest)
 {
     TempDir dir;
     writeFile(dir.file("initial.txt"), "  3   \r\n2\r\n 1.25 \r\nextra\r\nmore\r\n");
-    ASSERT_TRUE(SettingsFile::resetScreen(dir.file("initial.txt")));
+    ProgramState state;
+    state.ScreenFactor = 1.25;
+    ASSERT_TRUE(SettingsFile::resetScreen(dir.file("initial.txt"), state));
+    EXPECT_EQ(state.ScreenFactor, 1.0);
     EXPECT_EQ(readFile(dir.file("initial.txt")), QByteArray("  3   \r\n2\r\n 1 \r\n"));
 
     QByteArray many;
     for (int i = 0; i < 30; ++i)
         many += QByteArray::number(i) + "\r\n";
     writeFile(dir.file("initial.txt"), many);
-    ASSERT_TRUE(SettingsFile::resetScreen(dir.file("initial.txt")));
+    ASSERT_TRUE(SettingsFile::resetScreen(dir.file("initial.txt"), state));
     EXPECT_EQ(readFile(dir.file("initial.txt")), QByteArray("0\r\n1\r\n 1 \r\n"));
 }
 

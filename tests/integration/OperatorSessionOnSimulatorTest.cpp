@@ -226,7 +226,7 @@ TEST_F(OperatorSession, FromTheExampleSequenceToTheReports)
     });
     click(realTime, "cmdSaveAs");
     ASSERT_TRUE(nameRun.answered());
-    ASSERT_TRUE(state.RelatedOk);
+    ASSERT_TRUE(realTime->session().isNamed());
 
     click(realTime, "cmdStart");
     ASSERT_TRUE(realTime->session().isRunning()) << messages();
@@ -300,7 +300,7 @@ TEST_F(OperatorSession, FromTheExampleSequenceToTheReports)
     click(setup, "Option2");
     click(setup, "cmdReturn");
     EXPECT_EQ(state.UnitSystem, UnitsSI);
-    EXPECT_FALSE(state.UnitsChanged) << "the main window took the change";
+    EXPECT_FALSE(window->unitsChanged()) << "the main window took the change";
     const QString siTemperature = controller->grid().data(controller->grid().index(0, 2)).toString();
     EXPECT_NE(siTemperature, eiTemperature);
     EXPECT_NEAR(siTemperature.toDouble(), (120.0 - 32) * 5 / 9, 0.1);

@@ -38,7 +38,7 @@ TEST(RealTimeOnSimulator, RunFromNamingToTheEndByteStoresExactlyTheRecordedPoint
     RealTimeSession session(bench.ctx, chart);
     ASSERT_TRUE(bench.prepare(QStringLiteral("Short"), QStringLiteral("Simulated run"), session))
         << bench.prompts.messageTexts().join(" | ").toStdString();
-    const int testId = bench.state.NewTestId;
+    const int testId = bench.namedTestId;
 
     session.start();
     ASSERT_TRUE(session.isRunning()) << bench.prompts.messageTexts().join(" | ").toStdString();
@@ -82,8 +82,8 @@ TEST(RealTimeOnSimulator, TwoWorkstationsRecordIntoOneServerAtOnce_EveryReadingL
         << first.prompts.messageTexts().join(" | ").toStdString();
     ASSERT_TRUE(second.prepare(QStringLiteral("Short"), QStringLiteral("Station 2"), b))
         << second.prompts.messageTexts().join(" | ").toStdString();
-    const int idA = first.state.NewTestId;
-    const int idB = second.state.NewTestId;
+    const int idA = first.namedTestId;
+    const int idB = second.namedTestId;
     EXPECT_NE(idA, idB);
 
     a.start();
@@ -127,7 +127,7 @@ TEST(RealTimeOnSimulator, KillChild)
     ASSERT_TRUE(bench.prepare(QStringLiteral("Long"), QStringLiteral("Killed run"), session));
     session.start();
     ASSERT_TRUE(session.isRunning());
-    std::printf("testid %d\n", bench.state.NewTestId);
+    std::printf("testid %d\n", bench.namedTestId);
     std::fflush(stdout);
     bench.run(session, 60000, [&] {
         std::printf("stored %lld\n", static_cast<long long>(session.storedCount()));
@@ -204,7 +204,7 @@ TEST(RealTimeOnSimulator, InstrumentGoesQuietMidRun_StatusSaysSinceWhenAndTheRun
     ChartModel chart;
     RealTimeSession session(bench.ctx, chart);
     ASSERT_TRUE(bench.prepare(QStringLiteral("Quiet"), QStringLiteral("Quiet run"), session));
-    const int testId = bench.state.NewTestId;
+    const int testId = bench.namedTestId;
     session.start();
     ASSERT_TRUE(session.isRunning());
     QStringList statuses;
@@ -237,7 +237,7 @@ TEST(RealTimeOnSimulator, Sqlite3ShellHoldsTheDatabaseForThreeSeconds_EveryReadi
     ChartModel chart;
     RealTimeSession session(bench.ctx, chart);
     ASSERT_TRUE(bench.prepare(QStringLiteral("Long"), QStringLiteral("Held run"), session));
-    const int testId = bench.state.NewTestId;
+    const int testId = bench.namedTestId;
     session.start();
     ASSERT_TRUE(session.isRunning());
 

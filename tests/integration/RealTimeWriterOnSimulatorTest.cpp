@@ -139,7 +139,7 @@ TEST(RealTimeWriterOnSimulator, DatabaseStalledMidRun_TheLineIsReadEveryTickAndE
         ChartModel chart;
         RealTimeSession session(bench.ctx, chart);
         ASSERT_TRUE(bench.prepare(QStringLiteral("Long"), QStringLiteral("Stalled run"), session));
-        const int testId = bench.state.NewTestId;
+        const int testId = bench.namedTestId;
         std::unique_ptr<Stall> stall;
         if (server)
             stall = std::make_unique<FrozenServer>(*server);
@@ -196,7 +196,7 @@ TEST(RealTimeWriterOnSimulator, SaveResultAsDuringARun_ReadingsBeforeAndAfterLan
     ChartModel chart;
     RealTimeSession session(bench.ctx, chart);
     ASSERT_TRUE(bench.prepare(QStringLiteral("Two steps"), QStringLiteral("First"), session));
-    const int firstId = bench.state.NewTestId;
+    const int firstId = bench.namedTestId;
     session.start();
     ASSERT_TRUE(session.isRunning());
 
@@ -206,14 +206,14 @@ TEST(RealTimeWriterOnSimulator, SaveResultAsDuringARun_ReadingsBeforeAndAfterLan
         if (secondId != 0 || session.elapsedCount() < 30)
             return;
         TestLibrary library(bench.db.connection());
-        RealTimeNaming naming(bench.state, bench.prompts, bench.clock, library);
+        RealTimeNaming naming(bench.prompts, bench.clock, library);
         naming.load();
         naming.chooseCustom(true);
         RealTimeNamingFields fields{QStringLiteral("Second"), QString(), QString(),
                                     QStringLiteral("Lab"),    QString(), QStringLiteral("1.5"),
                                     QStringLiteral("1.2345")};
         ASSERT_TRUE(naming.accept(fields)) << bench.prompts.messageTexts().join(" | ").toStdString();
-        session.setNamed(true, naming.testName());
+        session.setNamed(naming.answer());
         secondId = naming.testId();
         EXPECT_EQ(session.testId(), secondId);
         EXPECT_EQ(session.testName(), QStringLiteral("Second"));

@@ -83,14 +83,15 @@ public:
         if (!QTest::qWaitFor([&] { return host->simulator().downloadsReceived() == 1; }, 5000))
             return false;
         TestLibrary library(db.connection());
-        RealTimeNaming naming(state, prompts, clock, library);
+        RealTimeNaming naming(prompts, clock, library);
         naming.load();
         RealTimeNamingFields fields{testName,  QString(), QString(), QStringLiteral("Lab"),
                                     QString(), QString(), QString()};
         if (!naming.accept(fields))
             return false;
         session.load();
-        session.setNamed(true, naming.testName());
+        session.setNamed(naming.answer());
+        namedTestId = naming.testId();
         return true;
     }
 
@@ -124,6 +125,7 @@ public:
     ScriptedPrompts &prompts = line.prompts;
     AppContext &ctx = line.ctx;
     bool ok = false;
+    int namedTestId = 0; // the test prepare() named
     QString lastError;
     Database db;
     SilentProgress progress;

@@ -24,24 +24,25 @@ TEST_F(SessionTest, StartIsRefusedUntilNamedSentAndConfirmed)
         const char *name;
         bool named;
         bool sent;
-        bool relatedOk;
+        bool cancelledAfter; // the dialog was opened again and cancelled
         const char *text;
         const char *title;
     };
+    const char *notNamed = "Name this test by clicking the 'Save Result As' button.";
     const Case cases[] = {
-        {"not named", false, true, true, "Name this test by clicking the 'Save Result As' button.",
-         "Communication Error"},
-        {"no sequence sent", true, false, true,
+        {"not named", false, true, false, notNamed, "Communication Error"},
+        {"no sequence sent", true, false, false,
          "You must go to the Setup Screen and send the sequence to the K7100 before performing a real time test.",
          "Operation Error"},
-        {"naming dialog cancelled last", true, true, false, nullptr, nullptr},
+        {"naming dialog cancelled last", true, true, true, notNamed, "Communication Error"},
     };
     for (const Case &c : cases) {
         fx.prompts.clear();
         fx.port = nullptr;
         fx.state.SequenceSent = c.sent;
-        session->setNamed(c.named, QStringLiteral("Run A"));
-        fx.state.RelatedOk = c.relatedOk;
+        session->setNamed(c.named ? confirmedNaming(7, QStringLiteral("Run A")) : RealTimeNamingAnswer());
+        if (c.cancelledAfter)
+            session->setNamed(RealTimeNamingAnswer());
         session->start();
         EXPECT_FALSE(session->isRunning()) << c.name;
         EXPECT_EQ(fx.port, nullptr) << c.name << ": no port was made";
@@ -163,12 +164,19 @@ TEST_F(SessionTest, TwoAndAHalfMessagesInOneTick_AreProcessedInOrderAndTheHalfCo
 
 TEST_F(SessionTest, ReadoutsAndRowsInCustomMode_UseTheFactorsTakenAtStart)
 {
-    fx.state.CustomRB = true;
-    fx.state.CustomStressFactor = 1.5;
-    fx.state.CustomRateFactor = 1.2345;
-    startRunning();
+    RealTimeNamingAnswer custom = confirmedNaming(7, QStringLiteral("Run A"));
+    custom.CustomRB = true;
+    custom.CustomStressFactor = 1.5;
+    custom.CustomRateFactor = 1.2345;
+    fx.storeTestRow(7, custom.testName);
+    session->setNamed(custom);
+    EXPECT_TRUE(fx.state.CustomRB) << "live values elsewhere are computed with the named test's rotor-bob";
+    EXPECT_DOUBLE_EQ(fx.state.CustomStressFactor, 1.5);
+    EXPECT_DOUBLE_EQ(fx.state.CustomRateFactor, 1.2345);
+    session->start();
+    ASSERT_TRUE(session->isRunning());
     deliver(message({1, 30, 77, 250, 12, 30000, 1}));
-    // Naming the next test during the run resets the custom choice; the running test keeps its factors.
+    // The factors are taken at Start: a later change of the kept choice does not reach the running test.
     fx.state.CustomRB = false;
     deliver(message({1, 40, 77, 250, 12, 30000, 1}));
     const QList<QList<double>> expected = {{1, 30, 77, 300, 375, 18, 1234}, {1, 40, 77, 300, 375, 18, 1234}};

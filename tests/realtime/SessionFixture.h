@@ -71,9 +71,7 @@ protected:
     void name(qint64 id = 7, const QString &testName = QStringLiteral("Run A"))
     {
         fx.storeTestRow(id, testName);
-        fx.state.RelatedOk = true;
-        fx.state.NewTestId = int32_t(id);
-        session->setNamed(true, testName);
+        session->setNamed(confirmedNaming(id, testName));
     }
 
     void startRunning()

@@ -57,13 +57,10 @@ protected:
     // Save Result As answered by a stand-in for the dialog that stores a test.
     void nameTest(const QString &name, int id)
     {
-        screen->askTestName = [this, name, id](QString *testName) {
+        screen->askTestName = [this, name, id] {
             EXPECT_FALSE(screen->isVisible()) << "the screen is hidden while the dialog is up";
             fx.storeTestRow(id, name);
-            fx.state.RelatedOk = true;
-            fx.state.NewTestId = id;
-            *testName = name;
-            return true;
+            return confirmedNaming(id, name);
         };
         child<QPushButton>(*screen, QStringLiteral("cmdSaveAs"))->click();
         EXPECT_TRUE(screen->isVisible());
@@ -211,10 +208,7 @@ TEST_F(ScreenTest, SaveResultAsCancelledAfterAConfirmationDisarmsStart)
 {
     nameTest(QStringLiteral("Run A"), 4);
     EXPECT_TRUE(screen->session().isNamed());
-    screen->askTestName = [this](QString *) {
-        fx.state.RelatedOk = false;
-        return false;
-    };
+    screen->askTestName = [] { return RealTimeNamingAnswer(); };
     child<QPushButton>(*screen, QStringLiteral("cmdSaveAs"))->click();
     EXPECT_FALSE(screen->session().isNamed());
     child<QPushButton>(*screen, QStringLiteral("cmdStart"))->click();
@@ -287,7 +281,6 @@ TEST_F(ScreenTest, OpenAppliesTheGuardAndShowsTheMainWindowAgainOnReturn)
 TEST(NamingDialog, FieldsFactorChoiceOkAndCloseBox)
 {
     RealTimeFixture fx;
-    fx.state.RelatedOk = true; // left over from an earlier confirmation
     frmRealRelated dialog(fx.context);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Real Time Test Testname"));
@@ -299,12 +292,12 @@ TEST(NamingDialog, FieldsFactorChoiceOkAndCloseBox)
     // Closing through the frame is Cancel.
     dialog.close();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    EXPECT_FALSE(fx.state.RelatedOk);
+    EXPECT_FALSE(dialog.answer().RelatedOk);
 
     frmRealRelated second(fx.context);
     second.show();
     child<QRadioButton>(second, QStringLiteral("Option2"))->click();
-    EXPECT_TRUE(fx.state.CustomRB);
+    EXPECT_TRUE(second.answer().CustomRB);
     EXPECT_TRUE(child<QLineEdit>(second, QStringLiteral("txtRateFactor"))->isVisible());
     child<QLineEdit>(second, QStringLiteral("txtTestName"))->setText(QStringLiteral("Custom"));
     child<QLineEdit>(second, QStringLiteral("txtStressFactor"))->setText(QStringLiteral("1.5"));
@@ -316,9 +309,12 @@ TEST(NamingDialog, FieldsFactorChoiceOkAndCloseBox)
     child<QPlainTextEdit>(second, QStringLiteral("txtDesc"))->setPlainText(QStringLiteral("two\nlines"));
     child<QPushButton>(second, QStringLiteral("cmdOk"))->click();
     EXPECT_EQ(second.result(), QDialog::Accepted);
-    EXPECT_EQ(second.testName(), QStringLiteral("Custom"));
-    EXPECT_EQ(second.testId(), 1);
+    EXPECT_TRUE(second.answer().RelatedOk);
+    EXPECT_EQ(second.answer().testName, QStringLiteral("Custom"));
+    EXPECT_EQ(second.answer().NewTestId, 1);
     EXPECT_EQ(child<QLineEdit>(second, QStringLiteral("txtMudId"))->text(), QStringLiteral("N/A"));
-    EXPECT_DOUBLE_EQ(fx.state.CustomRateFactor, 1.2345);
+    EXPECT_DOUBLE_EQ(second.answer().CustomStressFactor, 1.5);
+    EXPECT_DOUBLE_EQ(second.answer().CustomRateFactor, 1.2345);
+    EXPECT_FALSE(fx.state.CustomRB) << "the dialog answers; the real-time screen applies the choice";
     EXPECT_EQ(fx.count(QStringLiteral("SELECT COUNT(*) FROM RelatedInfo WHERE \"Desc\" = 'two\nlines'")), 1);
 }

@@ -207,8 +207,8 @@ TEST_F(ControllerTest, OverlaysAreLabelledAndGoWhenTheChartTypeChanges)
 TEST_F(ControllerTest, ThePlottingMethodAppliesAtOnceAndAResetGoesBackToLines)
 {
     openTest("Mud A", sixSpeeds());
-    state.PlottingMethod = 3;
-    chart->applyPlottingMethod();
+    chart->setPlottingMethod(3);
+    EXPECT_EQ(state.PlottingMethod, 3);
     EXPECT_EQ(chart->model().plottingMethod(), PlottingMethod::PointsWithPowerCurve);
     chart->view()->refresh();
     EXPECT_EQ(chart->view()->chart()->series().size(), 2); // the points and their power curve

@@ -278,27 +278,25 @@ TEST_F(SetupScreenTest, UnitOptionsReloadTheTableAndMarkTheChange)
     library().create(QStringLiteral("S"), 1);
     open();
     EXPECT_TRUE(child<QRadioButton>("Option1")->isChecked());
-    EXPECT_FALSE(state.UnitsChanged);
+    EXPECT_EQ(unitChanges, 0);
 
     child<QRadioButton>("Option2")->click();
     EXPECT_EQ(state.UnitSystem, UnitsSI);
-    EXPECT_TRUE(state.UnitsChanged);
+    EXPECT_EQ(unitChanges, 1);
     EXPECT_EQ(cell(1, 2), QStringLiteral("37.8"));
     EXPECT_EQ(grid()->horizontalHeaderItem(2)->text(), QStringLiteral("Temp\n(C°)"));
     EXPECT_EQ(grid()->property("FormatString").toString(), StepTable::headerFormat(true));
     EXPECT_EQ(library().steps(screen->curSeqId())[0].temperature, 100); // stored values stay Fahrenheit
 
-    state.UnitsChanged = false;
     menu("MenuUnitEI")->trigger();
     EXPECT_TRUE(child<QRadioButton>("Option1")->isChecked());
     EXPECT_FALSE(child<QRadioButton>("Option2")->isChecked());
     EXPECT_EQ(state.UnitSystem, UnitsEI);
-    EXPECT_TRUE(state.UnitsChanged);
+    EXPECT_EQ(unitChanges, 2);
     EXPECT_EQ(cell(1, 2), QStringLiteral("100.0"));
 
-    state.UnitsChanged = false;
     menu("MenuUnitEI")->trigger(); // no change, nothing to redraw
-    EXPECT_FALSE(state.UnitsChanged);
+    EXPECT_EQ(unitChanges, 2);
     menu("MenuUnitSI")->trigger();
     EXPECT_TRUE(child<QRadioButton>("Option2")->isChecked());
     EXPECT_EQ(state.UnitSystem, UnitsSI);
@@ -414,7 +412,6 @@ TEST_F(SetupScreenTest, PlottingOptionsSetTheMainChartsMethod)
     const std::pair<const char *, int> options[] = {{"radBfl", 2}, {"radBfc", 3}, {"radSpline", 1}, {"radLinear", 0}};
     for (const auto &[name, method] : options) {
         child<QRadioButton>(name)->click();
-        EXPECT_EQ(state.PlottingMethod, method) << name;
         EXPECT_EQ(chosen.last().at(0).toInt(), method) << name;
     }
     EXPECT_EQ(chosen.count(), 4);
@@ -515,12 +512,11 @@ TEST_F(SetupScreenTest, SettingsLineTwoThatIsNeitherOneNorTwoLeavesTheUnitOption
         SCOPED_TRACE(line2);
         writeSettings(QByteArray(" 0 \r\n") + line2 + "\r\n 1 \r\n");
         state.UnitSystem = UnitsSI;
-        state.UnitsChanged = false;
         open();
         EXPECT_TRUE(child<QRadioButton>("Option2")->isChecked());
         EXPECT_FALSE(child<QRadioButton>("Option1")->isChecked());
         EXPECT_EQ(state.UnitSystem, UnitsSI);
-        EXPECT_FALSE(state.UnitsChanged);
+        EXPECT_EQ(unitChanges, 0);
     }
 }
 
