@@ -138,7 +138,8 @@ void MainController::runExchange(LinkExchange *exchange)
     connect(exchange, &LinkExchange::finished, this, [this, exchange] {
         exchange->deleteLater();
         exchange_ = nullptr;
-        lockInstrumentCommands(false);
+        if (!storing_)
+            lockInstrumentCommands(false);
     });
     lockInstrumentCommands(true);
     exchange->start();
@@ -189,11 +190,19 @@ void MainController::storeRetrieved(const StoredTestUpload &upload)
         return;
 
     // Tried again while the database refuses; what it will not take goes into a recovery file (the user
-    // is told where). The empty test made by the dialog stays: importing the file fills it.
-    const auto stored = StoredTestUpload::storeRetrieved(ctx_, *upload.result(), named.NewTestId, named.testName);
-    if (!stored)
-        return;
-    openCommand_->showRetrieved(stored->testId, stored->testName);
+    // is told where). The empty test made by the dialog stays: importing the file fills it. The instrument
+    // commands stay locked until the storing has ended.
+    storing_ = true;
+    StoredTestUpload::storeRetrieved(
+        ctx_, *upload.result(), named.NewTestId, named.testName,
+        [this, alive = QPointer<MainController>(this)](const std::optional<StoredTestUpload::StoredAs> &stored) {
+            if (!alive)
+                return;
+            storing_ = false;
+            lockInstrumentCommands(exchangeRunning());
+            if (stored)
+                openCommand_->showRetrieved(stored->testId, stored->testName);
+        });
 }
 
 void MainController::realTime()

@@ -10,6 +10,7 @@
 #include "results/MainChartController.h"
 #include "sequence/SequenceLibrary.h"
 #include "sequence/frmSetup.h"
+#include "store/Connection.h"
 #include "store/Database.h"
 #include "store/TestLibrary.h"
 #include "tests/support/FakeSerialPort.h"
@@ -206,6 +207,36 @@ TEST_F(MainControllerTest, RetrieveNamesStoresAndShowsTheTest)
     EXPECT_EQ(controller->grid().rowCount(), 2);
     EXPECT_EQ(controller->openTestId(), TestLibrary(db.connection()).find(state.CurrentTestName)->testId);
     EXPECT_TRUE(window->findChild<QPushButton *>("RelatedInfo")->isEnabled());
+    EXPECT_TRUE(prompts.messageTexts().isEmpty()) << prompts.messageTexts().join("|").toStdString();
+}
+
+// The database held by another program when the retrieved readings are stored: the window goes on
+// answering, the instrument commands wait, and the readings are stored once the database takes them.
+TEST_F(MainControllerTest, ARetrievedTestTheDatabaseRefusesAtFirstIsStoredOnALaterTry)
+{
+    QSqlQuery(db.connection()).exec(QStringLiteral("PRAGMA busy_timeout = 100")); // keep the test short
+    Connection other;
+    ASSERT_TRUE(other.open(db.path(), 100));
+    QTimer::singleShot(0, [&other] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_TRUE(dialog);
+        dialog->findChild<QLineEdit *>("txtTestName")->setText(QStringLiteral("Held"));
+        dialog->findChild<QPushButton *>("cmdok")->click(); // the test's row is stored
+        ASSERT_TRUE(QSqlQuery(other.db()).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    });
+    window->cmdRetrieve_Click();
+    ASSERT_TRUE(clock.runUntil([this] { return controller->storingRetrieved(); }));
+    EXPECT_EQ(storedPoints(), 0);
+    auto *retrieveButton = window->findChild<QPushButton *>("cmdRetrieve");
+    EXPECT_FALSE(retrieveButton->isEnabled()) << "no second exchange while the readings wait";
+    EXPECT_TRUE(window->findChild<QPushButton *>("cmdOpen")->isEnabled()) << "the rest of the window answers";
+
+    ASSERT_TRUE(QSqlQuery(other.db()).exec(QStringLiteral("COMMIT")));
+    finishRetrieve();
+    EXPECT_EQ(storedPoints(), 2);
+    EXPECT_EQ(state.CurrentTestName, QStringLiteral("Held"));
+    EXPECT_EQ(controller->grid().rowCount(), 2);
+    EXPECT_TRUE(retrieveButton->isEnabled());
     EXPECT_TRUE(prompts.messageTexts().isEmpty()) << prompts.messageTexts().join("|").toStdString();
 }
 
