@@ -1,5 +1,6 @@
 #include "realtime/RealTimeNaming.h"
 
+#include "common/NumberText.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "store/SampleTime.h"
@@ -21,7 +22,7 @@ QDateTime wholeSeconds(const QDateTime &t)
 QString RealTimeNaming::load()
 {
     answer_ = RealTimeNamingAnswer();
-    return SampleTime::toDisplay(wholeSeconds(clock_.currentDateTime()));
+    return SampleTime::toGeneralDate(wholeSeconds(clock_.currentDateTime()), locale_);
 }
 
 void RealTimeNaming::chooseCustom(bool custom)
@@ -36,9 +37,10 @@ bool RealTimeNaming::isCustom() const
 
 bool RealTimeNaming::parseFactor(const QString &text, double *value)
 {
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(v) || v <= 0)
+    // The leading number, as the factor fields have always been read ("2x" is 2, "1,5" is 1); only a
+    // factor that reads as zero (or less, or no finite number) is refused.
+    const double v = NumberText::Val(text);
+    if (!std::isfinite(v) || v <= 0)
         return false;
     *value = v;
     return true;
@@ -71,7 +73,7 @@ bool RealTimeNaming::accept(RealTimeNamingFields &fields)
     QDateTime sampleTime;
     if (fields.sampleTime.trimmed().isEmpty()) {
         sampleTime = wholeSeconds(clock_.currentDateTime());
-    } else if (const auto typed = SampleTime::parse(fields.sampleTime, locale_)) {
+    } else if (const auto typed = SampleTime::parse(fields.sampleTime, locale_, clock_.currentDateTime().date())) {
         sampleTime = *typed;
     } else {
         // The column holds date-times: a text that is no date cannot be stored.
@@ -91,7 +93,7 @@ bool RealTimeNaming::accept(RealTimeNamingFields &fields)
 
     fields.testName = name;
     fields.mudId = record.mudId;
-    fields.sampleTime = SampleTime::toDisplay(sampleTime);
+    fields.sampleTime = SampleTime::toGeneralDate(sampleTime, locale_);
     answer_.testName = name;
     answer_.NewTestId = *id;
     answer_.CurrentMudId = fields.mudId;

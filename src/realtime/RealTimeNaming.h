@@ -62,7 +62,7 @@ public:
     QString testName() const { return answer_.testName; }
     int testId() const { return answer_.NewTestId; }
 
-    // A factor text is usable when it is a number greater than zero, nothing else in it.
+    // A factor text is read by its leading number (Val); it is usable when that is greater than zero.
     static bool parseFactor(const QString &text, double *value);
 
 private:

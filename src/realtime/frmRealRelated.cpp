@@ -54,8 +54,9 @@ frmRealRelated::frmRealRelated(AppContext &context, QWidget *parent)
     QLabel *note =
         label(this, QStringLiteral("Note: For special rotor & bob, select R1B1 in Setup screen."), {180, 270, 318, 20});
     note->setObjectName(QStringLiteral("lblNote"));
+    note->hide(); // hidden at load; "Yes" shows the factor fields only
     frameCustom_->lower();
-    factorWidgets_ = {txtStressFactor_, stressCaption, stressUnit, txtRateFactor_, rateCaption, rateUnit, note};
+    factorWidgets_ = {txtStressFactor_, stressCaption, stressUnit, txtRateFactor_, rateCaption, rateUnit};
 
     auto *cmdOk = button<QPushButton>(this, QStringLiteral("cmdOk"), QStringLiteral("&OK"), {150, 378, 100, 30});
     auto *cmdCancel =

@@ -110,7 +110,7 @@ TEST(StartUpState, AScreenFactorOutsideTheUsableRangeIsToldAndOneIsUsed)
     EXPECT_DOUBLE_EQ(s.ScreenFactor, 1.0);
     EXPECT_EQ(s.UnitSystem, UnitsSI);
     ASSERT_EQ(prompts.messageTexts().size(), 1);
-    EXPECT_TRUE(prompts.messageTexts()[0].startsWith("The screen size factor 1e+308 is outside the range 0.9 to 1"));
+    EXPECT_TRUE(prompts.messageTexts()[0].startsWith("The screen size factor 1e+308 is outside the range 0.5 to 2"));
     EXPECT_EQ(readFile(dir.file("initial.txt")), before) << "the file is left for the setup screen to rewrite";
 }
 

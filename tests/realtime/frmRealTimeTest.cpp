@@ -299,6 +299,7 @@ TEST(NamingDialog, FieldsFactorChoiceOkAndCloseBox)
     child<QRadioButton>(second, QStringLiteral("Option2"))->click();
     EXPECT_TRUE(second.answer().CustomRB);
     EXPECT_TRUE(child<QLineEdit>(second, QStringLiteral("txtRateFactor"))->isVisible());
+    EXPECT_FALSE(child<QLabel>(second, QStringLiteral("lblNote"))->isVisible()) << "Yes shows the factor fields only";
     child<QLineEdit>(second, QStringLiteral("txtTestName"))->setText(QStringLiteral("Custom"));
     child<QLineEdit>(second, QStringLiteral("txtStressFactor"))->setText(QStringLiteral("1.5"));
     child<QLineEdit>(second, QStringLiteral("txtRateFactor"))->setText(QStringLiteral("0"));

@@ -384,7 +384,7 @@ TEST_F(SetupScreenTest, ScreenFactorThatIsNoNumberOrOutsideTheUsableRangeKeepsTh
         bool told; // a number outside the range is explained; a text that is no number is not
     };
     for (const Case c : {Case{"abc", false}, Case{"", false}, Case{"0", true}, Case{"-2", true}, Case{"1e308", true},
-                         Case{"1.25", true}, Case{"0.5", true}}) {
+                         Case{"2.5", true}, Case{"0.4", true}}) {
         SCOPED_TRACE(c.typed);
         prompts.clear();
         screen->showFromMain();
@@ -396,12 +396,21 @@ TEST_F(SetupScreenTest, ScreenFactorThatIsNoNumberOrOutsideTheUsableRangeKeepsTh
         ASSERT_EQ(prompts.messageTexts().size(), c.told ? 1 : 0);
         if (c.told) {
             EXPECT_EQ(prompts.messageTexts()[0],
-                      QStringLiteral("The screen size factor %1 is outside the range 0.9 to 1 in which every window "
+                      QStringLiteral("The screen size factor %1 is outside the range 0.5 to 2 in which every window "
                                      "stays usable (the factor scales each control twice). The factor 0.95 is used "
                                      "instead.")
                           .arg(QString::fromLatin1(c.typed)));
         }
     }
+
+    // A factor inside the range is taken and saved.
+    prompts.clear();
+    screen->showFromMain();
+    child<QLineEdit>("txtSF")->setText(QStringLiteral("1.25"));
+    child<QPushButton>("cmdReturn")->click();
+    EXPECT_EQ(state.ScreenFactor, 1.25);
+    EXPECT_EQ(readSettings(), QByteArray(" 0 \r\n 1 \r\n 1.25 \r\n"));
+    EXPECT_TRUE(prompts.messageTexts().isEmpty());
 }
 
 TEST_F(SetupScreenTest, PlottingOptionsSetTheMainChartsMethod)
