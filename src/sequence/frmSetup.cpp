@@ -393,7 +393,6 @@ void frmSetup::writeHeader()
 
 void frmSetup::fillStepGrid()
 {
-    const int keep = selectedRow();
     writeHeader();
     grid_->setRowCount(0);
     grid_->setRowCount(int(steps_.size()));
@@ -403,8 +402,10 @@ void frmSetup::fillStepGrid()
         for (int c = 0; c < cells.size(); ++c)
             grid_->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
+    // Each row is made current as it is added: the last one is current at the end (Edit and Insert act on
+    // it until another row is chosen).
     if (!steps_.isEmpty())
-        selectRow(keep >= 1 && keep <= steps_.size() ? keep : 1);
+        selectRow(int(steps_.size()));
 }
 
 int frmSetup::selectedRow() const

@@ -160,6 +160,13 @@ TEST_F(SetupScreenTest, LoadSelectsTheFirstSequenceWithItsStoredRotorBob)
     ASSERT_EQ(grid()->rowCount(), 2);
     EXPECT_EQ(cell(2, 3), QStringLiteral("6.00"));
     EXPECT_EQ(screen->curSeqId(), 2);
+    EXPECT_EQ(grid()->currentRow(), 1) << "the last row is current once the table is filled";
+
+    // Back to the first sequence after a click on a row: filled again, the last row is current again.
+    grid()->setCurrentCell(0, 0);
+    child<QListWidget>("List1")->setCurrentRow(0);
+    child<QListWidget>("List1")->setCurrentRow(1);
+    EXPECT_EQ(grid()->currentRow(), 1);
 }
 
 TEST_F(SetupScreenTest, EmptyLibraryShowsAnEmptyTableAndTheFirstSequenceGetsIdOne)

@@ -238,9 +238,11 @@ TEST_P(OpenTestDialog, SearchHandsTheChosenTestBack)
     ASSERT_NE(dialog.searchDialog(), nullptr);
     EXPECT_FALSE(dialog.searchDialog()->SearchCancelled);
 
-    // Cancel && Return leaves the typed name alone; the dialog kept its conditions.
+    // The next Search starts afresh: no conditions, no results. Cancel && Return leaves the typed name alone.
     dialog.setSearchRunner([](frmSearch &search) {
-        EXPECT_EQ(child<QLineEdit>(search, "Text1(1)")->text(), "ALPHA");
+        EXPECT_EQ(child<QLineEdit>(search, "Text1(1)")->text(), "");
+        EXPECT_EQ(child<QTableWidget>(search, "MSFlexGrid1")->rowCount(), 0);
+        EXPECT_TRUE(search.SearchCancelled);
         child<QPushButton>(search, "Command1")->click();
     });
     name->setText("typed");
