@@ -185,6 +185,8 @@ void refuseProtectedOutputs(const CommandLine::Request &request, const QString &
                             const QString &workDir)
 {
     for (const auto &[kind, path] : request.outputs) {
+        if (path == CommandLine::standardOutput())
+            continue;
         const QString what = ProtectedFiles::clash(path, databaseLocation, workDir);
         if (!what.isEmpty())
             throw CommandFailure(QStringLiteral("the output file %1 is %2; nothing was written")
@@ -192,21 +194,63 @@ void refuseProtectedOutputs(const CommandLine::Request &request, const QString &
     }
 }
 
-void exportFiles(const CommandLine::Request &request, const ReportSource &source, const QString &workDir,
-                 const CommandLine::PdfWriter &pdf)
+[[noreturn]] void notWritten(const QString &path, const QString &reason)
 {
-    // Everything is made first; then every file is written beside its target; only when all are written
-    // are they renamed into place.
+    throw CommandFailure(QStringLiteral("%1 could not be written: %2").arg(QDir::toNativeSeparators(path), reason));
+}
+
+// A device or a pipe ("/dev/null", a FIFO) is written as it is: it cannot be replaced by a renamed file.
+void writeInPlace(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        notWritten(path, file.errorString());
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        notWritten(path, file.errorString());
+}
+
+void writeToStandardOutput(QTextStream &out, const QByteArray &bytes)
+{
+    out.flush();
+    QIODevice *device = out.device();
+    if (!device) {
+        out << QString::fromUtf8(bytes);
+        return;
+    }
+    auto *file = qobject_cast<QFileDevice *>(device);
+    if (device->write(bytes) != bytes.size() || (file && !file->flush()))
+        throw CommandFailure(QStringLiteral("the standard output could not be written: ") + device->errorString());
+}
+
+void exportFiles(const CommandLine::Request &request, const ReportSource &source, const QString &workDir,
+                 const CommandLine::PdfWriter &pdf, QTextStream &out)
+{
+    // Everything is made first; then every regular file is written beside its target; then devices, pipes
+    // and the standard output get theirs; only when all are written are the regular files renamed into
+    // place (a failure before leaves none of them, nor a half-written one).
     std::vector<std::pair<QString, QByteArray>> contents;
     for (const auto &[kind, path] : request.outputs)
-        contents.emplace_back(QDir(workDir).absoluteFilePath(path), contentOf(kind, source, pdf));
+        contents.emplace_back(path == CommandLine::standardOutput() ? path : QDir(workDir).absoluteFilePath(path),
+                              contentOf(kind, source, pdf));
     std::vector<std::unique_ptr<QSaveFile>> files;
+    std::vector<std::pair<QString, QByteArray>> direct;
     for (const auto &[path, bytes] : contents) {
+        const QFileInfo info(path);
+        if (path == CommandLine::standardOutput() || (info.exists() && !info.isFile() && !info.isDir())) {
+            direct.emplace_back(path, bytes);
+            continue;
+        }
         auto file = std::make_unique<QSaveFile>(path);
         if (!file->open(QIODevice::WriteOnly) || file->write(bytes) != bytes.size())
-            throw CommandFailure(
-                QStringLiteral("%1 could not be written: %2").arg(QDir::toNativeSeparators(path), file->errorString()));
+            notWritten(path, file->errorString());
         files.push_back(std::move(file));
+    }
+    for (const auto &[path, bytes] : direct) {
+        if (path == CommandLine::standardOutput())
+            writeToStandardOutput(out, bytes);
+        else
+            writeInPlace(path, bytes);
     }
     for (auto &file : files) {
         if (!file->commit())
@@ -221,8 +265,11 @@ bool CommandLine::isCommand(const QStringList &arguments)
 {
     if (arguments.isEmpty())
         return false;
+    // The windows take options only ("/debug", Qt's "-platform ..."): a first word that is no option is a
+    // command, known or not, and an unknown one is a usage error rather than a start of the windows.
     const QString &first = arguments.first();
-    return commandNamed(first) || isHelpOption(first) || first == QLatin1String("help");
+    return commandNamed(first) || isHelpOption(first) || first == QLatin1String("help")
+        || (!first.isEmpty() && !first.startsWith(QLatin1Char('-')) && !first.startsWith(QLatin1Char('/')));
 }
 
 CommandLine::Parsed CommandLine::parse(const QStringList &arguments)
@@ -248,7 +295,8 @@ CommandLine::Parsed CommandLine::parse(const QStringList &arguments)
     }
     const auto command = commandNamed(first);
     if (!command)
-        return usage(QStringLiteral("no command named \"%1\"").arg(first));
+        return usage(
+            QStringLiteral("no command named \"%1\"; the commands are list, export, rheology and copy").arg(first));
     request.command = *command;
 
     QStringList positional;
@@ -316,6 +364,8 @@ CommandLine::Parsed CommandLine::parse(const QStringList &arguments)
             const auto v = value();
             if (!v)
                 return usage(QStringLiteral("%1 needs a file").arg(name));
+            if (*v == standardOutput() && *output != Output::Csv && *output != Output::Text)
+                return usage(QStringLiteral("%1 cannot write to the standard output; give a file").arg(name));
             for (const auto &[kind, path] : request.outputs)
                 if (QFileInfo(path).absoluteFilePath() == QFileInfo(*v).absoluteFilePath())
                     return usage(QStringLiteral("the file %1 is given twice").arg(*v));
@@ -379,7 +429,7 @@ int CommandLine::run(const Request &request, const QString &workDir, QTextStream
         }
         case Command::Export:
             refuseProtectedOutputs(request, database.path(), workDir);
-            exportFiles(request, loadTest(database, request.testName, units), workDir, pdf);
+            exportFiles(request, loadTest(database, request.testName, units), workDir, pdf, out);
             break;
         case Command::Help:
         case Command::Copy: break;
@@ -430,7 +480,9 @@ QString CommandLine::helpText(const QString &topic)
                               "  --text F.txt      the text report\n"
                               "  --pdf F.pdf       the one-page PDF lab report (A4 or Letter by the locale)\n"
                               "  --csv F.csv       every reading with the results grid's columns\n"
-                              "Any number of them may be given. Nothing is written unless every file can be.\n\n"
+                              "Any number of them may be given. Nothing is written unless every file can be.\n"
+                              "The file \"-\" of --text or --csv is the standard output; a device or a pipe is\n"
+                              "written as it is, never replaced.\n\n"
                               "Options:\n")
             + units + common;
     if (topic == QLatin1String("copy"))

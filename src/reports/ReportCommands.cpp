@@ -15,6 +15,7 @@
 #include "store/Database.h"
 #include "store/ProtectedFiles.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QThread>
 
@@ -124,13 +125,17 @@ void ReportCommands::writeTextReport(int openTestId, std::shared_ptr<const Resul
         prompts.message(description, WorkbookExport::messageTitle(), MsgButtons::Ok, MsgIcon::None);
     };
 
-    // Text files first: the dialog preselects the first entry.
-    const QString path = prompts.saveFileName(QStringLiteral("Save As"), lastReportPath_,
-                                              QStringLiteral("Text Files(*.csv);;All Files (*.*)"));
+    // All files, then text files, the second preselected.
+    QString path =
+        prompts.saveFileName(QStringLiteral("Save As"), lastReportPath_,
+                             QStringLiteral("All Files (*.*);;Text Files(*.csv)"), QStringLiteral("Text Files(*.csv)"));
     if (path.isEmpty()) {
         fail(cancelledText());
         return;
     }
+    // A name typed without an extension gets ".csv", as the workbooks get ".xlsx".
+    if (const QFileInfo typed(path); typed.suffix().isEmpty() && !typed.isDir())
+        path += QStringLiteral(".csv");
     if (ProtectedFiles::refused(prompts, WorkbookExport::messageTitle(), path, ctx_.database->path(), ctx_.workDir))
         return;
     lastReportPath_ = path;
