@@ -65,6 +65,7 @@ TEST(DirectLogOnSimulator, RunAt300RpmWritesTheInstrumentsReadings)
     session.load();
     session.startRecording();
     session.run(QStringLiteral("sim.txt"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.isStarting(); }, 15000)) << "the start never ended";
     ASSERT_TRUE(session.isRunning()) << prompts.messageTexts().join(" | ").toStdString();
     ASSERT_TRUE(host.simulator().constantSpeedProgram().has_value());
     EXPECT_EQ(host.simulator().constantSpeedProgram()->speedHundredths, 30000);

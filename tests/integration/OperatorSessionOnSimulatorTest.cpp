@@ -229,6 +229,7 @@ TEST_F(OperatorSession, FromTheExampleSequenceToTheReports)
     ASSERT_TRUE(state.RelatedOk);
 
     click(realTime, "cmdStart");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !realTime->session().isStarting(); }, 15000)) << "the start never ended";
     ASSERT_TRUE(realTime->session().isRunning()) << messages();
     // The end of the run is told once its writer has made its last tries.
     EXPECT_TRUE(

@@ -42,7 +42,7 @@ TEST_F(SessionTest, StartIsRefusedUntilNamedSentAndConfirmed)
         fx.state.SequenceSent = c.sent;
         session->setNamed(c.named, QStringLiteral("Run A"));
         fx.state.RelatedOk = c.relatedOk;
-        session->start();
+        start();
         EXPECT_FALSE(session->isRunning()) << c.name;
         EXPECT_EQ(fx.port, nullptr) << c.name << ": no port was made";
         if (c.text) {
@@ -59,7 +59,7 @@ TEST_F(SessionTest, StartWithTheInstrumentAnswering_SendsTheStartByteAndRunsAfte
 {
     name(7);
     const double t0 = fx.clock.now();
-    session->start();
+    start();
     EXPECT_TRUE(session->isRunning());
     EXPECT_TRUE(session->timer()->isActive());
     EXPECT_EQ(session->timer()->interval(), 1000);
@@ -71,7 +71,7 @@ TEST_F(SessionTest, StartWithTheInstrumentAnswering_SendsTheStartByteAndRunsAfte
     EXPECT_EQ(session->testId(), 7);
     EXPECT_TRUE(fx.prompts.records.isEmpty());
     // A second Start while running does nothing.
-    session->start();
+    start();
     EXPECT_EQ(fx.port->written(), QByteArray(1, 5));
 }
 
@@ -82,7 +82,7 @@ TEST_F(SessionTest, StartWithoutAnAnswer_TimesOutAfterAboutElevenSecondsAndClose
     session->load();
     name();
     const double t0 = fx.clock.now();
-    session->start();
+    start();
     EXPECT_FALSE(session->isRunning());
     EXPECT_GE(fx.clock.now() - t0, 11.0);
     EXPECT_LT(fx.clock.now() - t0, 11.2);
@@ -99,7 +99,7 @@ TEST_F(SessionTest, StartOnAPortThatCannotOpen_ShowsThePortMessageAndStaysIdle)
     session = std::make_unique<RealTimeSession>(fx.context, chart);
     session->load();
     name();
-    session->start();
+    start();
     EXPECT_FALSE(session->isRunning());
     ASSERT_EQ(fx.prompts.records.size(), 1);
     EXPECT_EQ(fx.prompts.records[0].text, commFailure);
@@ -303,8 +303,8 @@ TEST_F(SessionTest, LoadSetsCaptionsAndStepsOnAnEmptyDatabase)
     EXPECT_FALSE(session->isNamed());
 }
 
-// A real-time tick that comes while another command waits on the clock stores nothing then; the readings
-// that arrived meanwhile are stored by the next tick, in order.
+// A real-time tick that comes while another command's exchange runs on the clock stores nothing then; the
+// readings that arrived meanwhile are stored by the next tick, in order.
 TEST_F(SessionTest, TickInsideAnotherCommandsWaitLeavesItsTurnAndTheNextStoresEverything)
 {
     startRunning();
@@ -314,8 +314,11 @@ TEST_F(SessionTest, TickInsideAnotherCommandsWaitLeavesItsTurnAndTheNextStoresEv
         if (timerFires)
             session->tick();
     });
-    Delay(fx.clock, 0.4);
-    DelayWithEvents(fx.clock, 0.4);
+    {
+        const Clock::CommandWait exchange(fx.clock); // a download's pacing, say
+        fx.clock.advance(0.4);
+        fx.clock.advance(0.4);
+    }
     EXPECT_TRUE(rows().isEmpty());
 
     fx.clock.advance(1.0);

@@ -307,8 +307,8 @@ TEST_F(RecordingFaultsTest, TwoProgramsRecordingIntoOneFile_EachStoresEveryReadi
     stateB.NewTestId = *idB;
     session->setNamed(true, QStringLiteral("A"));
     sessionB.setNamed(true, QStringLiteral("B"));
-    session->start();
-    sessionB.start();
+    start();
+    start(&sessionB);
     ASSERT_TRUE(session->isRunning() && sessionB.isRunning());
 
     QList<int> seconds;
