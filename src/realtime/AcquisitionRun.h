@@ -9,9 +9,9 @@
 // The run owns the screen's SerialLink (the screen uses it for its other commands, through link()) and
 // the tick's timer "Timer1". What is particular to a screen comes in its Handlers: what to do with each
 // reading and with the tick's batch, how a start that was not answered is told, what the end of the test
-// and a lost line mean. Every handler is called from the timer (the clock's or the tick's), never from
-// inside a call of this class made by the screen, and the run has stopped (timer off, port closed) before
-// endOfTest, lineLost or notAnswered is called. The texts stay with the screens.
+// and a lost line mean. The handshake's handlers come from the clock's timer (never from inside
+// sendStart()), the others from tick(); the run has stopped (timer off, port closed) before endOfTest,
+// lineLost or notAnswered is called. The texts stay with the screens.
 //
 // A tick leaves its turn while another command exchanges bytes with the instrument (the clock's
 // commandWaiting()); what the instrument sent waits in the port for the next tick. The run's own
