@@ -93,6 +93,33 @@ TEST_F(SessionTest, StartWithoutAnAnswer_TimesOutAfterAboutElevenSecondsAndClose
     EXPECT_NE(session->statusText(), QStringLiteral("Test in progress ..."));
 }
 
+// Until the instrument answers, the screen may not be left, and Stop gives the start up: byte 6 goes out,
+// the port closes and the run never begins.
+TEST_F(SessionTest, StopBeforeTheInstrumentAnswered_GivesTheStartUp)
+{
+    name(7);
+    session->start();
+    EXPECT_TRUE(fx.prompts.records.isEmpty());
+    fx.clock.advance(1.0);
+    ASSERT_TRUE(session->isStarting());
+    EXPECT_EQ(session->statusText(), QStringLiteral("Test in progress ..."));
+    EXPECT_FALSE(session->mayLeave());
+    EXPECT_EQ(fx.prompts.messageTexts(), QStringList{QStringLiteral("Please close the running test.")});
+
+    session->stop();
+    EXPECT_FALSE(session->isStarting());
+    EXPECT_FALSE(session->isRunning());
+    EXPECT_EQ(fx.port->written(), QByteArray("\x05\x06"));
+    EXPECT_FALSE(fx.port->isOpen());
+    EXPECT_EQ(session->statusText(), QStringLiteral("Status"));
+    EXPECT_FALSE(fx.clock.commandWaiting());
+    fx.clock.advance(20);
+    EXPECT_FALSE(session->isRunning());
+    EXPECT_FALSE(session->timer()->isActive());
+    EXPECT_EQ(fx.prompts.records.size(), 1);
+    EXPECT_TRUE(session->mayLeave());
+}
+
 TEST_F(SessionTest, StartOnAPortThatCannotOpen_ShowsThePortMessageAndStaysIdle)
 {
     fx.onNewPort = [](FakeSerialPort &port) { port.existingDevices = {QStringLiteral("/dev/none")}; };
