@@ -74,7 +74,7 @@ frmRealTime::frmRealTime(AppContext &context, QWidget *parent)
     // The program ending during a run ends the run as Stop does, so no waiting reading is lost: the
     // writers' last tries are waited for here, since no event loop will deliver their answers.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        if (session_->isRunning())
+        if (session_->isRunning() || session_->isStarting())
             session_->stop();
         session_->finishRecordingNow();
     });
@@ -301,6 +301,11 @@ void frmRealTime::refresh()
     const QString waiting = session_->waitingText();
     waitingPanel_->setText(waiting);
     waitingPanel_->setVisible(!waiting.isEmpty());
+    // While the instrument is asked to start, Stop (which gives the start up) is all that is offered.
+    const bool starting = session_->isStarting();
+    for (const char *name : {"cmdSaveAs", "cmdStart", "cmdReturn"})
+        if (auto *b = findChild<QPushButton *>(QLatin1String(name)))
+            b->setEnabled(!starting);
 }
 
 RealTimeNamingAnswer frmRealTime::runNamingDialog()

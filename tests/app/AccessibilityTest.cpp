@@ -223,6 +223,7 @@ TEST_F(Accessibility, ValueLabelsAreReadAsTheValueTheyShowNow)
         QStringLiteral("100"));
     ASSERT_TRUE(AccessibleTree::act(
         AccessibleTree::find(&calibration, QAccessible::PushButton, QStringLiteral("Start")), press));
+    clock.runUntil([&] { return !calibration.session().isStarting(); }); // the check's download
     QAccessibleInterface *status =
         AccessibleTree::find(&calibration, QAccessible::StaticText, QString(), QStringLiteral("Current Status"));
     ASSERT_TRUE(status);

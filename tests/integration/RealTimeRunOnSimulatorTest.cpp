@@ -40,7 +40,7 @@ TEST(RealTimeOnSimulator, RunFromNamingToTheEndByteStoresExactlyTheRecordedPoint
         << bench.prompts.messageTexts().join(" | ").toStdString();
     const int testId = bench.namedTestId;
 
-    session.start();
+    SimulatedBench::start(session);
     ASSERT_TRUE(session.isRunning()) << bench.prompts.messageTexts().join(" | ").toStdString();
     bench.run(session, 20000);
 
@@ -86,15 +86,15 @@ TEST(RealTimeOnSimulator, TwoWorkstationsRecordIntoOneServerAtOnce_EveryReadingL
     const int idB = second.namedTestId;
     EXPECT_NE(idA, idB);
 
-    a.start();
-    b.start();
+    SimulatedBench::start(a);
+    SimulatedBench::start(b);
     ASSERT_TRUE(a.isRunning() && b.isRunning());
     a.timer()->stop();
     b.timer()->stop();
     QElapsedTimer limit;
     limit.start();
     while ((a.isRunning() || b.isRunning()) && limit.elapsed() < 30000) {
-        first.clock.wait(1.0, true);
+        first.clock.pass(1.0);
         if (a.isRunning())
             a.tick();
         if (b.isRunning())
@@ -125,7 +125,7 @@ TEST(RealTimeOnSimulator, KillChild)
     ChartModel chart;
     RealTimeSession session(bench.ctx, chart);
     ASSERT_TRUE(bench.prepare(QStringLiteral("Long"), QStringLiteral("Killed run"), session));
-    session.start();
+    SimulatedBench::start(session);
     ASSERT_TRUE(session.isRunning());
     std::printf("testid %d\n", bench.namedTestId);
     std::fflush(stdout);
@@ -205,7 +205,7 @@ TEST(RealTimeOnSimulator, InstrumentGoesQuietMidRun_StatusSaysSinceWhenAndTheRun
     RealTimeSession session(bench.ctx, chart);
     ASSERT_TRUE(bench.prepare(QStringLiteral("Quiet"), QStringLiteral("Quiet run"), session));
     const int testId = bench.namedTestId;
-    session.start();
+    SimulatedBench::start(session);
     ASSERT_TRUE(session.isRunning());
     QStringList statuses;
     bench.run(session, 20000, [&] {
@@ -238,7 +238,7 @@ TEST(RealTimeOnSimulator, Sqlite3ShellHoldsTheDatabaseForThreeSeconds_EveryReadi
     RealTimeSession session(bench.ctx, chart);
     ASSERT_TRUE(bench.prepare(QStringLiteral("Long"), QStringLiteral("Held run"), session));
     const int testId = bench.namedTestId;
-    session.start();
+    SimulatedBench::start(session);
     ASSERT_TRUE(session.isRunning());
 
     // Another process on the file: once a few readings are stored it takes the write lock, holds it for

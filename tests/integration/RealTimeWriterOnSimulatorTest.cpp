@@ -146,7 +146,7 @@ TEST(RealTimeWriterOnSimulator, DatabaseStalledMidRun_TheLineIsReadEveryTickAndE
         else
             stall = std::make_unique<FileLock>(bench.db.path());
         LineReads reads(session);
-        session.start();
+        SimulatedBench::start(session);
         ASSERT_TRUE(session.isRunning());
 
         // Once readings are stored the database stalls; it is let go when the session has read sixty
@@ -197,7 +197,7 @@ TEST(RealTimeWriterOnSimulator, SaveResultAsDuringARun_ReadingsBeforeAndAfterLan
     RealTimeSession session(bench.ctx, chart);
     ASSERT_TRUE(bench.prepare(QStringLiteral("Two steps"), QStringLiteral("First"), session));
     const int firstId = bench.namedTestId;
-    session.start();
+    SimulatedBench::start(session);
     ASSERT_TRUE(session.isRunning());
 
     // Save Result As in the middle of the run, with a custom rotor-bob for the new test.

@@ -95,6 +95,13 @@ public:
         return true;
     }
 
+    // Start, with events processed until the instrument has answered or not (3 to 11 simulated seconds).
+    static void start(RealTimeSession &session)
+    {
+        session.start();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !session.isStarting(); }, 15000)) << "the start never ended";
+    }
+
     // Ticks the session once a simulated second until it stops (or the real-time limit passes); `afterTick`
     // runs after each tick.
     void run(RealTimeSession &session, int limitMs, const std::function<void()> &afterTick = {})
@@ -103,7 +110,7 @@ public:
         QElapsedTimer limit;
         limit.start();
         while (session.isRunning() && limit.elapsed() < limitMs) {
-            clock.wait(1.0, true);
+            clock.pass(1.0);
             session.tick();
             if (afterTick)
                 afterTick();

@@ -85,6 +85,7 @@ TEST(RealTimeScreen, DuringASimulatedRun)
     screen.show();
     screen.cmdSaveAs_Click();
     screen.cmdStart_Click();
+    fx.clock.runUntil([&] { return !screen.session().isStarting(); });
     ASSERT_TRUE(screen.session().isRunning()) << fx.prompts.messageTexts().join(" | ").toStdString();
     for (int s = 0; s < 25 * 60 && screen.session().isRunning(); ++s) {
         fx.clock.advance(1.0);

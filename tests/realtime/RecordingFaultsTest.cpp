@@ -304,8 +304,8 @@ TEST_F(RecordingFaultsTest, TwoProgramsRecordingIntoOneFile_EachStoresEveryReadi
     ASSERT_NE(*idA, *idB);
     session->setNamed(confirmedNaming(*idA, QStringLiteral("A")));
     sessionB.setNamed(confirmedNaming(*idB, QStringLiteral("B")));
-    session->start();
-    sessionB.start();
+    start();
+    start(&sessionB);
     ASSERT_TRUE(session->isRunning() && sessionB.isRunning());
 
     QList<int> seconds;

@@ -74,10 +74,18 @@ protected:
         session->setNamed(confirmedNaming(id, testName));
     }
 
+    // Start, and the clock run until the instrument has answered or not (3 to 11 s).
+    void start(RealTimeSession *s = nullptr)
+    {
+        RealTimeSession &which = s ? *s : *session;
+        which.start();
+        fx.clock.runUntil([&] { return !which.isStarting(); });
+    }
+
     void startRunning()
     {
         name();
-        session->start();
+        start();
         ASSERT_TRUE(session->isRunning());
         fx.prompts.clear();
     }

@@ -67,6 +67,13 @@ protected:
     }
 
     QString text(const QString &label) { return child<QLabel>(*screen, label)->text(); }
+
+    // Start clicked, and the clock run until the instrument has answered.
+    void clickStart()
+    {
+        child<QPushButton>(*screen, QStringLiteral("cmdStart"))->click();
+        fx.clock.runUntil([&] { return !screen->session().isStarting(); });
+    }
 };
 
 } // namespace
@@ -131,7 +138,16 @@ TEST_F(ScreenTest, RunShowsReadoutsStatusAndElapsedTime)
 {
     nameTest(QStringLiteral("Run A"), 4);
     child<QPushButton>(*screen, QStringLiteral("cmdStart"))->click();
+    // Until the instrument answers, Stop is the only button offered.
+    ASSERT_TRUE(screen->session().isStarting());
+    const QStringList heldBack = {"cmdSaveAs", "cmdStart", "cmdReturn"};
+    for (const QString &name : heldBack)
+        EXPECT_FALSE(child<QPushButton>(*screen, name)->isEnabled()) << name.toStdString();
+    EXPECT_TRUE(child<QPushButton>(*screen, QStringLiteral("cmdStop"))->isEnabled());
+    fx.clock.runUntil([&] { return !screen->session().isStarting(); });
     ASSERT_TRUE(screen->session().isRunning());
+    for (const QString &name : heldBack)
+        EXPECT_TRUE(child<QPushButton>(*screen, name)->isEnabled()) << name.toStdString();
     EXPECT_EQ(text(QStringLiteral("Status")), QStringLiteral("Test in progress ..."));
     EXPECT_EQ(text(QStringLiteral("Label3(0)")), QStringLiteral("Run A"));
 
@@ -160,7 +176,7 @@ TEST_F(ScreenTest, RunShowsReadoutsStatusAndElapsedTime)
 TEST_F(ScreenTest, ReadingsWaitingForTheDatabaseAreCountedInTheStatusBar)
 {
     nameTest(QStringLiteral("Run A"), 4);
-    child<QPushButton>(*screen, QStringLiteral("cmdStart"))->click();
+    clickStart();
     ASSERT_TRUE(screen->session().isRunning());
     auto *waiting = child<QLabel>(*screen, QStringLiteral("Waiting"));
     EXPECT_FALSE(waiting->isVisible());
@@ -188,7 +204,7 @@ TEST_F(ScreenTest, ReturnAndCloseAreRefusedWhileRunning)
 {
     QSignalSpy returned(screen.get(), &frmRealTime::returned);
     nameTest(QStringLiteral("Run A"), 4);
-    child<QPushButton>(*screen, QStringLiteral("cmdStart"))->click();
+    clickStart();
     ASSERT_TRUE(screen->session().isRunning());
 
     child<QPushButton>(*screen, QStringLiteral("cmdReturn"))->click();
@@ -239,7 +255,7 @@ TEST_F(ScreenTest, SaveRateAndAveragingControlsOnlyChangeWhatTheyShow)
 TEST_F(ScreenTest, ChartButtonsShowAllTheLastThreeMinutesAndPrint)
 {
     nameTest(QStringLiteral("Run A"), 4);
-    child<QPushButton>(*screen, QStringLiteral("cmdStart"))->click();
+    clickStart();
     for (int s = 2; s <= 400; ++s) {
         fx.port->feed(QByteArray::number(1) + ',' + QByteArray::number(s) + ",77,250,12,30000,1" + SUB);
         fx.clock.advance(1);
