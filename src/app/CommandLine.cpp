@@ -6,6 +6,7 @@
 #include "common/ProgramInfo.h"
 #include "common/ProgramState.h"
 #include "common/SettingsFile.h"
+#include "platform/OutputFile.h"
 #include "platform/WorkbookModel.h"
 #include "platform/XlsxWriter.h"
 #include "reports/ReportFiles.h"
@@ -199,17 +200,6 @@ void refuseProtectedOutputs(const CommandLine::Request &request, const QString &
     throw CommandFailure(QStringLiteral("%1 could not be written: %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
-// A device or a pipe ("/dev/null", a FIFO) is written as it is: it cannot be replaced by a renamed file.
-void writeInPlace(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
-        notWritten(path, file.errorString());
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        notWritten(path, file.errorString());
-}
-
 void writeToStandardOutput(QTextStream &out, const QByteArray &bytes)
 {
     out.flush();
@@ -236,8 +226,7 @@ void exportFiles(const CommandLine::Request &request, const ReportSource &source
     std::vector<std::unique_ptr<QSaveFile>> files;
     std::vector<std::pair<QString, QByteArray>> direct;
     for (const auto &[path, bytes] : contents) {
-        const QFileInfo info(path);
-        if (path == CommandLine::standardOutput() || (info.exists() && !info.isFile() && !info.isDir())) {
+        if (path == CommandLine::standardOutput() || OutputFile::isSpecial(path)) {
             direct.emplace_back(path, bytes);
             continue;
         }
@@ -249,8 +238,8 @@ void exportFiles(const CommandLine::Request &request, const ReportSource &source
     for (const auto &[path, bytes] : direct) {
         if (path == CommandLine::standardOutput())
             writeToStandardOutput(out, bytes);
-        else
-            writeInPlace(path, bytes);
+        else if (QString reason; !OutputFile::writeInPlace(path, bytes, &reason))
+            notWritten(path, reason);
     }
     for (auto &file : files) {
         if (!file->commit())
