@@ -183,11 +183,23 @@ void MainController::retrieve()
 
 void MainController::storeRetrieved(const StoredTestUpload &upload)
 {
-    main_.hide();
-    const RelatedInfoAnswer named = frmRelated::run(ctx_, RelatedInfoSubject{true, {}}, nullptr);
-    main_.show();
-    if (!named.RelatedOk)
-        return;
+    // Cancelling the naming would lose what the instrument sent: asked first, No (the default) names again.
+    const qsizetype readings = StoredTestUpload::points(*upload.result()).size();
+    RelatedInfoAnswer named;
+    for (;;) {
+        main_.hide();
+        named = frmRelated::run(ctx_, RelatedInfoSubject{true, {}}, nullptr);
+        main_.show();
+        if (named.RelatedOk)
+            break;
+        if (readings == 0
+            || ctx_.prompts->message(discardQuestion(readings), QStringLiteral("Retrieve"), MsgButtons::YesNoDefaultNo,
+                                     MsgIcon::Question)
+                == MsgAnswer::Yes) {
+            setStatus(discardedStatus());
+            return;
+        }
+    }
 
     // Tried again while the database refuses; what it will not take goes into a recovery file (the user
     // is told where). The empty test made by the dialog stays: importing the file fills it. The instrument
