@@ -54,7 +54,7 @@ MainController::MainController(AppContext &context, frmMain &window)
     OpenTestHooks hooks;
     hooks.chooseTest = [this] { return OpenTest::choose(ctx_, &main_); };
     hooks.initialChart = [this] { chart_->resetChart(); };
-    hooks.setSubtitle = [](const QString &) {}; // the chart takes the open test's name when it draws
+    hooks.setSubtitle = [this](const QString &text) { chart_->setSubtitle(text); };
     hooks.drawChartType0 = [this] { chart_->showOpenTest(); };
     hooks.enableRelatedInfo = [this](bool on) { main_.setRelatedInfoEnabled(on); };
     hooks.selectFirstChartType = [this] { main_.chartTypeList()->setCurrentIndex(0); };

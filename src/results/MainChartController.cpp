@@ -167,19 +167,24 @@ void MainChartController::showScaleButtons()
     setChecked(yLog ? controls_.yNormal : controls_.yLog, false);
 }
 
-void MainChartController::drawOpenTest(int type)
+void MainChartController::setSubtitle(const QString &text)
+{
+    model_.setSubtitle(text);
+}
+
+void MainChartController::drawOpenTest(int type, bool keepSubtitle)
 {
     const bool si = ctx_.state && ctx_.state->isSI();
+    const QString subtitle = keepSubtitle ? model_.subtitle() : QString();
     reset();
     const std::shared_ptr<const ResultTable> rows = openRows_ ? openRows_() : nullptr;
     const quint64 serial = ++drawSerial_;
     auto points = std::make_shared<QList<QPointF>>();
-    auto draw = [this, serial, type, si, points](const LongWork::Outcome &) {
+    auto draw = [this, serial, type, si, points, subtitle](const LongWork::Outcome &) {
         if (serial != drawSerial_)
             return; // a later drawing replaced this one
         builder_.drawPlotted(type, std::move(*points), si);
-        // The test's name stays under the title in every chart type, so a printed chart says what it shows.
-        model_.setSubtitle(ctx_.state ? ctx_.state->CurrentTestName : QString());
+        model_.setSubtitle(subtitle);
         applyModelCurves();
         showScaleButtons();
     };
@@ -229,7 +234,7 @@ void MainChartController::showOpenTest()
         resetChart();
         return;
     }
-    drawOpenTest(0);
+    drawOpenTest(0, true);
     setScalesNormal();
 }
 

@@ -304,9 +304,11 @@ TEST_F(MainControllerTest, ActivationAfterAUnitChangeRedrawsTheOpenTestOnly)
     window->Form_Activate(); // UnitsChanged not set: nothing is redrawn
     EXPECT_EQ(controller->grid().data(controller->grid().index(0, 5)).toString(), eiStress);
 
+    EXPECT_EQ(controller->chart().model().subtitle(), QStringLiteral("T1"));
     window->noteUnitsChanged();
     window->Form_Activate();
     EXPECT_FALSE(window->unitsChanged());
+    EXPECT_EQ(controller->chart().model().subtitle(), QString()) << "the reload's reset leaves no subtitle";
     EXPECT_FALSE(state.NewTestMode) << "the reloaded test is the one the dialogs edit";
     EXPECT_NE(controller->grid().headerData(2, Qt::Horizontal).toString(), eiHeader);
     EXPECT_NE(controller->grid().data(controller->grid().index(0, 5)).toString(), eiStress);
