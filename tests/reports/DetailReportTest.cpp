@@ -48,7 +48,8 @@ TEST(DetailReport, headerBlock_labelsAndRelatedValues_textStaysText_nullLeavesTh
                     txt(4, 1, QStringLiteral("Fluid ID:")),
                     txt(4, 2, QStringLiteral("-12")),
                     txt(5, 1, QStringLiteral("Sample Time:")),
-                    txt(5, 2, QStringLiteral("2024-03-14 10:30")),
+                    // 2024-03-14 10:30 as the spreadsheet's date-time number.
+                    {5, 2, 45365.0 + 10.5 / 24, {}, ReportSheet::SampleTimeFormat},
                     txt(6, 1, QStringLiteral("Company:")),
                     none(6, 2),
                     txt(7, 1, QStringLiteral("Description:")),
