@@ -10,7 +10,7 @@
 #include "platform/XlsxWriter.h"
 #include "reports/ReportFiles.h"
 #include "reports/ReportSource.h"
-#include "results/RheologyTable.h"
+#include "results/RheologyProfileTable.h"
 #include "sequence/ExampleSequence.h"
 #include "store/Database.h"
 #include "store/DatabaseLocation.h"
@@ -370,11 +370,15 @@ int CommandLine::run(const Request &request, const QString &workDir, QTextStream
         case Command::Rheology: {
             const ReportSource source = loadTest(database, request.testName, units);
             const QString name = source.info.testName.value_or(request.testName);
+            const RheologyProfileTable::TestFacts facts{
+                name, source.info.mudId,
+                source.info.sampleTime ? std::optional(SampleTime::displayStored(*source.info.sampleTime))
+                                       : std::nullopt};
             if (request.json)
                 out << QString::fromUtf8(
-                    QJsonDocument(RheologyTable::json(name, source.models, source.si)).toJson(QJsonDocument::Indented));
+                    QJsonDocument(RheologyProfileTable::json(facts, source.profile)).toJson(QJsonDocument::Indented));
             else
-                out << RheologyTable::text(name, source.models, source.si);
+                out << RheologyProfileTable::text(facts, source.profile);
             break;
         }
         case Command::Export:
@@ -439,7 +443,9 @@ QString CommandLine::helpText(const QString &topic)
         return QStringLiteral("Usage: k7100daq rheology <test name> [--json] [--si|--ei] [--database DB]\n\n"
                               "The rheology models of a stored test (Bingham plastic, gels, power law for pipe and\n"
                               "annulus, Herschel-Bulkley by API RP 13D and by least squares) with the flow-curve\n"
-                              "readings they use, as aligned text or as JSON.\n\nOptions:\n"
+                              "readings they use, as aligned text or as JSON. A test measured at several\n"
+                              "temperatures gives one column per flow-curve run (JSON: \"runs\", one object per\n"
+                              "run in test order; \"models\" and \"readings\" are the first run's).\n\nOptions:\n"
                               "  --json            JSON instead of text\n")
             + units + common;
     return QStringLiteral("Usage: k7100daq [COMMAND [ARGUMENTS]]\n\n"

@@ -254,8 +254,9 @@ void MainController::rheology()
     if (!requireOpenTest())
         return;
     // The grid's rows are in the units it was last loaded in; the models are shown in the same.
-    frmRheology::showModal(ctx_.state->CurrentTestName, RheologyModels::compute(grid_.results(), grid_.derived()),
-                           grid_.unitSystem() == UnitsSI, ctx_.state->ScreenFactor, &main_);
+    const bool si = grid_.unitSystem() == UnitsSI;
+    frmRheology::showModal(ctx_.state->CurrentTestName, RheologyProfile::of(grid_.results(), grid_.derived(), si),
+                           ctx_.state->ScreenFactor, &main_);
 }
 
 void MainController::pdfReport()

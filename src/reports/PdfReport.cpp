@@ -1,11 +1,14 @@
 #include "reports/PdfReport.h"
 
+#include "common/NumberText.h"
 #include "common/ProgramInfo.h"
 #include "platform/ChartModel.h"
 #include "platform/ChartView.h"
 #include "reports/ReportSource.h"
 #include "results/ResultChartBuilder.h"
 #include "results/RheologyCurves.h"
+#include "results/RheologyProfileCharts.h"
+#include "results/RheologyProfileTable.h"
 #include "results/RheologyTable.h"
 #include "store/SampleTime.h"
 
@@ -79,14 +82,8 @@ QString valueOr(const std::optional<QString> &value)
     return value ? *value : QString();
 }
 
-void drawChart(QPainter &painter, const ReportSource &s, const QRectF &area)
+void drawModel(QPainter &painter, ChartModel &model, const QRectF &area)
 {
-    ChartModel model;
-    ResultChartBuilder builder(model);
-    builder.reset(s.si);
-    builder.drawOpenTest(0, s.rows, s.si);
-    model.setSubtitle(valueOr(s.info.testName));
-    model.setCurves(RheologyCurves::forChart(s.models, 0));
     ChartView view;
     view.setModel(&model);
     painter.save();
@@ -95,6 +92,92 @@ void drawChart(QPainter &painter, const ReportSource &s, const QRectF &area)
     view.renderTo(painter, QRectF(QPointF(0, 0), area.size() * kChartLayoutScale));
     painter.restore();
     view.setModel(nullptr);
+}
+
+void drawChart(QPainter &painter, const ReportSource &s, const QRectF &area)
+{
+    ChartModel model;
+    ResultChartBuilder builder(model);
+    builder.reset(s.si);
+    builder.drawOpenTest(0, s.rows, s.si);
+    model.setSubtitle(valueOr(s.info.testName));
+    model.setCurves(RheologyCurves::forChart(s.models, 0));
+    drawModel(painter, model, area);
+}
+
+// The second page of a test measured at several temperatures: the flow curves and the trend of PV, YP
+// and τy, the profile table with a column per run, each run's reading temperatures, the steps left out.
+void drawProfilePage(QPainter &painter, Page &page, const ReportSource &s, const QSizeF &size)
+{
+    const RheologyProfile &profile = s.profile;
+    const double left = kMargin;
+    const double right = size.width() - kMargin;
+    const double width = right - left;
+    double y = kMargin;
+    page.font(kTitle, true);
+    page.text(QRectF(left, y, width, 22), QStringLiteral("Rheology Profile - ") + valueOr(s.info.testName));
+    y += 28;
+
+    const double chartHeight = size.height() * 0.28;
+    ChartModel curves;
+    RheologyProfileCharts::fillFlowCurves(curves, profile);
+    drawModel(painter, curves, QRectF(left, y, width / 2 - 4, chartHeight));
+    ChartModel trend;
+    RheologyProfileCharts::fillTemperatureTrend(trend, profile);
+    drawModel(painter, trend, QRectF(left + width / 2 + 4, y, width / 2 - 4, chartHeight));
+    y += chartHeight + 10;
+
+    const int runs = int(profile.runs.size());
+    QList<double> edges{left, left + 150, left + 205, left + 260};
+    const double column = (right - edges.last()) / std::max(1, runs);
+    for (int r = 1; r <= runs; ++r)
+        edges << left + 260 + column * r;
+    QStringList heading{QStringLiteral("Model"), QStringLiteral("Parameter"), QStringLiteral("Unit")};
+    QList<int> rightAligned;
+    for (const RheologyModels &run : profile.runs) {
+        rightAligned << int(heading.size());
+        heading << RheologyProfileTable::runHeading(run, s.si);
+    }
+    page.font(kSmall, true);
+    page.cells(y, edges, heading, rightAligned);
+    y += kLine;
+    page.rule(left, right, y);
+    page.font(kSmall);
+    QString group;
+    for (const ProfileRow &row : RheologyProfileTable::rows(profile)) {
+        QStringList cells{row.group == group ? QString() : row.group, row.name, row.unit};
+        group = row.group;
+        for (int r = 0; r < runs; ++r)
+            cells << row.text(size_t(r));
+        page.cells(y, edges, cells, rightAligned);
+        y += kLine;
+    }
+    y += 6;
+    // Each run's readings as temperatures, in step order: "120.0 °F: 1 120.0, 2 121.0* ...".
+    page.font(kSmall, true);
+    page.text(QRectF(left, y, width, kLine), QStringLiteral("Reading temperatures (step: temperature)"));
+    y += kLine;
+    page.font(kSmall);
+    for (const RheologyModels &run : profile.runs) {
+        QStringList parts;
+        for (const FlowReading &r : run.flowCurve.readings)
+            parts << QStringLiteral("%1: %2%3")
+                         .arg(r.step)
+                         .arg(NumberText::Fixed(r.temperature, 1),
+                              RheologyTable::offTemperature(r, run, s.si) ? QStringLiteral("*") : QString());
+        page.text(QRectF(left, y, width, kLine),
+                  RheologyProfileTable::runHeading(run, s.si) + QStringLiteral(" - ")
+                      + parts.join(QStringLiteral(", ")));
+        y += kLine;
+    }
+    QStringList notes{RheologyTable::offTemperatureNote(s.si)};
+    for (const LeftOutSteps &l : profile.leftOut)
+        notes << QStringLiteral("Left out: ") + RheologyProfileTable::leftOutText(l);
+    notes << RheologyTable::convention(s.si);
+    for (const QString &note : notes) {
+        page.text(QRectF(left, y, width, kLine), note);
+        y += kLine;
+    }
 }
 
 } // namespace
@@ -182,7 +265,7 @@ bool PdfReport::write(const ReportSource &s, QIODevice &device, const QPageSize 
     const int room = std::max(1, int((bottom - ly - 9 * kLine) / kLine));
     const int shown = int(readings.size()) <= room ? int(readings.size()) : room - 1;
     for (int i = 0; i < shown; ++i) {
-        const QStringList cells = RheologyTable::readingCells(readings[size_t(i)]);
+        const QStringList cells = RheologyTable::readingCells(readings[size_t(i)], s.models, s.si);
         page.cells(ly, readingEdges, {cells[1], cells[2], cells[3]}, {0, 1, 2});
         ly += kLine;
     }
@@ -227,16 +310,29 @@ bool PdfReport::write(const ReportSource &s, QIODevice &device, const QPageSize 
     for (size_t i = 2; i < models.size(); ++i)
         modelBlock(split, ry, modelEdges, models[i]);
     page.font(7);
-    page.text(QRectF(split, ry, right - split, 2 * kLine),
-              s.si ? QStringLiteral("Stresses in dyn/cm2: a Fann 35 dial degree is 5.11 dyn/cm2.")
-                   : QStringLiteral("Stresses in lb/100ft2: a Fann 35 dial degree is read as 1 lb/100ft2."),
+    page.text(QRectF(split, ry, right - split, 3 * kLine), RheologyTable::convention(s.si),
               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
+    if (s.profile.runs.size() > 1) {
+        ry += 3 * kLine;
+        page.text(QRectF(split, ry, right - split, 2 * kLine),
+                  QStringLiteral("The first of %1 flow-curve runs (%2); every run on the next page.")
+                      .arg(s.profile.runs.size())
+                      .arg(RheologyProfileTable::runHeading(s.profile.runs.front(), s.si)),
+                  Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
+    }
 
-    page.font(7);
-    page.text(QRectF(left, size.height() - kMargin - 10, width, 10),
-              ProgramInfo::name() + QLatin1Char(' ') + ProgramInfo::version() + QStringLiteral(" - ")
-                  + QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd HH:mm")),
-              Qt::AlignRight | Qt::AlignVCenter);
+    const QString footer = ProgramInfo::name() + QLatin1Char(' ') + ProgramInfo::version() + QStringLiteral(" - ")
+        + QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd HH:mm"));
+    auto writeFooter = [&] {
+        page.font(7);
+        page.text(QRectF(left, size.height() - kMargin - 10, width, 10), footer, Qt::AlignRight | Qt::AlignVCenter);
+    };
+    writeFooter();
+    if (s.profile.runs.size() > 1) {
+        pdf.newPage();
+        drawProfilePage(painter, page, s, size);
+        writeFooter();
+    }
     if (!painter.end()) {
         if (error)
             *error = QStringLiteral("the PDF file could not be finished");

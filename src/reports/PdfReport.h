@@ -1,7 +1,8 @@
 #pragma once
-// The one-page PDF lab report of a test: its related information, the shear stress / shear rate chart
-// with the fitted model curves (drawn as vector shapes and text, not as a picture), the flow-curve dial
-// readings per speed, PV, YP and the gels, and the rheology models. Written with Qt's PDF writer; every
+// The PDF lab report of a test: its related information, the shear stress / shear rate chart with the
+// fitted model curves (drawn as vector shapes and text, not as a picture), the flow-curve dial readings
+// per speed, PV, YP and the gels, and the rheology models. A test measured at several temperatures gets a
+// second page: its flow curves, PV, YP and τy against temperature and the profile, a column per run. Written with Qt's PDF writer; every
 // text can be copied or extracted from the file. Needs a QApplication (the chart is Qt Charts), which
 // may run on the offscreen platform: nothing is shown.
 #include <QPageSize>
