@@ -171,7 +171,7 @@ FlowRunSplit find(const ResultTable &rows, const DerivedValues &d, bool si)
         if (!ramp)
             return;
         ramp->reason =
-            QStringLiteral("temperature ramp from %1 to %2").arg(degrees(rampLow, si), degrees(rampHigh, si));
+            QStringLiteral("temperature ramp from %1 to %2").arg(NumberText::Fixed(rampLow, 1), degrees(rampHigh, si));
         split.leftOut.push_back(*ramp);
         ramp.reset();
     };
