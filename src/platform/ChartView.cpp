@@ -405,6 +405,10 @@ void ChartView::addCurves()
         line->attachAxis(xAxis_);
         line->attachAxis(yAxes_.front());
         line->replace(model_->visibleCurvePoints(i));
+        // A curve without a name (one of several of a kind, told apart by colour) stays out of the legend.
+        if (c.label.isEmpty())
+            for (QLegendMarker *m : chart_->legend()->markers(line))
+                m->setVisible(false);
         curves_.push_back(line);
     }
 }

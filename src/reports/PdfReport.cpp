@@ -82,14 +82,14 @@ QString valueOr(const std::optional<QString> &value)
     return value ? *value : QString();
 }
 
-void drawModel(QPainter &painter, ChartModel &model, const QRectF &area)
+void drawModel(QPainter &painter, ChartModel &model, const QRectF &area, double layoutScale = kChartLayoutScale)
 {
     ChartView view;
     view.setModel(&model);
     painter.save();
     painter.translate(area.topLeft());
-    painter.scale(1.0 / kChartLayoutScale, 1.0 / kChartLayoutScale);
-    view.renderTo(painter, QRectF(QPointF(0, 0), area.size() * kChartLayoutScale));
+    painter.scale(1.0 / layoutScale, 1.0 / layoutScale);
+    view.renderTo(painter, QRectF(QPointF(0, 0), area.size() * layoutScale));
     painter.restore();
     view.setModel(nullptr);
 }
@@ -121,17 +121,19 @@ void drawProfilePage(QPainter &painter, Page &page, const ReportSource &s, const
     const double chartHeight = size.height() * 0.28;
     ChartModel curves;
     RheologyProfileCharts::fillFlowCurves(curves, profile);
-    drawModel(painter, curves, QRectF(left, y, width / 2 - 4, chartHeight));
+    // Half a page wide each: laid out larger still, so their axis labels keep their room.
+    constexpr double halfWidthScale = 2.0;
+    drawModel(painter, curves, QRectF(left, y, width / 2 - 4, chartHeight), halfWidthScale);
     ChartModel trend;
     RheologyProfileCharts::fillTemperatureTrend(trend, profile);
-    drawModel(painter, trend, QRectF(left + width / 2 + 4, y, width / 2 - 4, chartHeight));
+    drawModel(painter, trend, QRectF(left + width / 2 + 4, y, width / 2 - 4, chartHeight), halfWidthScale);
     y += chartHeight + 10;
 
     const int runs = int(profile.runs.size());
-    QList<double> edges{left, left + 150, left + 205, left + 260};
+    QList<double> edges{left, left + 165, left + 235, left + 310};
     const double column = (right - edges.last()) / std::max(1, runs);
     for (int r = 1; r <= runs; ++r)
-        edges << left + 260 + column * r;
+        edges << left + 310 + column * r;
     QStringList heading{QStringLiteral("Model"), QStringLiteral("Parameter"), QStringLiteral("Unit")};
     QList<int> rightAligned;
     for (const RheologyModels &run : profile.runs) {
@@ -173,11 +175,12 @@ void drawProfilePage(QPainter &painter, Page &page, const ReportSource &s, const
     QStringList notes{RheologyTable::offTemperatureNote(s.si)};
     for (const LeftOutSteps &l : profile.leftOut)
         notes << QStringLiteral("Left out: ") + RheologyProfileTable::leftOutText(l);
-    notes << RheologyTable::convention(s.si);
     for (const QString &note : notes) {
         page.text(QRectF(left, y, width, kLine), note);
         y += kLine;
     }
+    page.text(QRectF(left, y, width, 2 * kLine), RheologyTable::convention(s.si),
+              Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
 }
 
 } // namespace

@@ -72,8 +72,14 @@ void fillFlowCurves(ChartModel &model, const RheologyProfile &profile, int sampl
         const Rheology::HerschelBulkley &hb = fitted ? static_cast<const Rheology::HerschelBulkley &>(fit) : run.api;
         if (!(hb.tauY && hb.n && hb.K) || !(rateMax > rateMin) || samples < 2)
             continue;
+        // The colour tells the run; the legend names each kind of curve once.
+        const QString kind =
+            fitted ? QStringLiteral("Herschel-Bulkley fit") : QStringLiteral("Herschel-Bulkley, API RP 13D");
+        bool named = false;
+        for (const ChartCurve &c : curves)
+            named = named || c.label == kind;
         ChartCurve curve;
-        curve.label = heading + (fitted ? QStringLiteral(" Herschel-Bulkley fit") : QStringLiteral(" API RP 13D"));
+        curve.label = named ? QString() : kind;
         curve.color = runColor(i);
         curve.dashed = !fitted;
         for (int k = 0; k < samples; ++k) {
