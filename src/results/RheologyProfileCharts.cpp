@@ -33,9 +33,9 @@ void fillFlowCurves(ChartModel &model, const RheologyProfile &profile, int sampl
     const bool si = profile.si;
     const double perDial = stressPerDial(si);
     model.reset();
-    model.setTitle(QStringLiteral("Flow Curves"));
+    model.setTitle(QStringLiteral("Flow Curves (dial-based stresses)"));
     model.setXLabel(QStringLiteral("Shear Rate (1/S)"));
-    model.setYLabel(QStringLiteral("Shear Stress (%1, dial-based)").arg(RheologyTable::stressUnit(si)));
+    model.setYLabel(QStringLiteral("Shear Stress (%1)").arg(RheologyTable::stressUnit(si)));
     // A test without a usable run still shows the flow curve the models were computed from.
     std::vector<const RheologyModels *> runs;
     for (const RheologyModels &run : profile.runs)

@@ -71,28 +71,28 @@ frmRheology::frmRheology(const QString &testName, const RheologyProfile &profile
     setWindowTitle(QStringLiteral("Rheology - ") + testName);
     setModal(true);
 
-    lblSource_ = place<QLabel>(this, QStringLiteral("lblSource"), QRect(12, 8, 1136, 36));
+    lblSource_ = place<QLabel>(this, QStringLiteral("lblSource"), QRect(12, 8, 1216, 36));
     lblSource_->setWordWrap(true);
-    tblModels_ = newTable(this, QStringLiteral("tblModels"), QRect(12, 70, 596, 410));
+    tblModels_ = newTable(this, QStringLiteral("tblModels"), QRect(12, 70, 700, 410));
     label(this, QStringLiteral("&Models:"), QRect(12, 48, 300, 20), tblModels_);
     tblModels_->setAccessibleName(QStringLiteral("Rheology models"));
-    tblReadings_ = newTable(this, QStringLiteral("tblReadings"), QRect(12, 514, 596, 150));
+    tblReadings_ = newTable(this, QStringLiteral("tblReadings"), QRect(12, 514, 700, 150));
     label(this, QStringLiteral("Flow curve &readings:"), QRect(12, 492, 300, 20), tblReadings_);
-    lblLeftOut_ = place<QLabel>(this, QStringLiteral("lblLeftOut"), QRect(12, 668, 596, 56));
+    lblLeftOut_ = place<QLabel>(this, QStringLiteral("lblLeftOut"), QRect(12, 668, 700, 56));
     lblLeftOut_->setWordWrap(true);
     lblLeftOut_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    chtFlowCurves_ = place<ChartView>(this, QStringLiteral("chtFlowCurves"), QRect(620, 48, 528, 330));
+    chtFlowCurves_ = place<ChartView>(this, QStringLiteral("chtFlowCurves"), QRect(724, 48, 504, 330));
     chtFlowCurves_->setAccessibleName(QStringLiteral("Flow curves with their fitted curves"));
-    chtTrend_ = place<ChartView>(this, QStringLiteral("chtTrend"), QRect(620, 386, 528, 300));
+    chtTrend_ = place<ChartView>(this, QStringLiteral("chtTrend"), QRect(724, 386, 504, 300));
     chtTrend_->setAccessibleName(QStringLiteral("PV, YP and τy against temperature"));
 
     cmdClose_ =
-        button<QPushButton>(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"), QRect(1048, 696, 100, 30));
+        button<QPushButton>(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"), QRect(1128, 696, 100, 30));
     cmdClose_->setDefault(true);
     cmdClose_->setFocus();
     connect(cmdClose_, &QPushButton::clicked, this, &QDialog::accept);
-    resize(1160, 738);
+    resize(1240, 738);
     new ProportionalResizer(this, ProportionalResizer::Variant::Default, screenFactor);
 
     lblSource_->setText(sourceText(profile));

@@ -14,6 +14,7 @@
 #include "tests/support/Openpyxl.h"
 #include "tests/support/PdfText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -22,6 +23,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QTest>
 
 #include <cmath>
 #include <map>
@@ -166,6 +168,12 @@ TEST_F(RheologyProfileWindowTest, OneColumnPerTemperatureWithTheStoredRowsValues
             const double toUnits = si ? 5.0 / 9.0 : 1.0;
             EXPECT_NEAR(trend.writtenPoints(0).at(2).x(), (stored[2].temperatureF - (si ? 32 : 0)) * toUnits, 1e-9);
             EXPECT_NEAR(trend.writtenPoints(0).at(2).y(), stored[2].dial.at(600) - stored[2].dial.at(300), 1e-9);
+            // With K7100_SCREENSHOT_DIR set, the window is saved there for a person to look at.
+            const QString shots = qEnvironmentVariable("K7100_SCREENSHOT_DIR");
+            if (!shots.isEmpty() && !si) {
+                QTest::qWait(300); // the charts lay out their axes and legends on later turns of the event loop
+                EXPECT_TRUE(dialog->grab().save(QDir(shots).filePath(QStringLiteral("rheology-profile.png"))));
+            }
         });
         ASSERT_EQ(headings.size(), 6) << headings.join('|').toStdString();
         for (size_t i = 0; i < 3; ++i) {
