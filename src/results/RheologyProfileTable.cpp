@@ -57,12 +57,13 @@ std::vector<ProfileRow> rows(const RheologyProfile &profile)
 {
     const bool si = profile.si;
     std::vector<ProfileRow> out;
-    ProfileRow temperature{QString(), QStringLiteral("Temperature"), FlowRuns::temperatureUnit(si), 1, {}};
+    ProfileRow temperature{QString(), QStringLiteral("Temperature"), FlowRuns::temperatureUnit(si), 1, {}, {}};
     for (const RheologyModels &run : profile.runs)
         temperature.values.push_back(run.temperature);
     out.push_back(temperature);
     for (int rpm : speeds(profile)) {
-        ProfileRow row{QStringLiteral("Dial readings"), QStringLiteral("θ%1").arg(rpm), QStringLiteral("deg"), 2, {}};
+        ProfileRow row{
+            QStringLiteral("Dial readings"), QStringLiteral("θ%1").arg(rpm), QStringLiteral("deg"), 2, {}, {}};
         for (const RheologyModels &run : profile.runs)
             row.values.push_back(run.flowCurve.dialAt(rpm));
         out.push_back(row);
@@ -76,14 +77,16 @@ std::vector<ProfileRow> rows(const RheologyProfile &profile)
     for (size_t m = 0; m < perRun.front().size(); ++m) {
         for (size_t p = 0; p < perRun.front()[m].parameters.size(); ++p) {
             const RheologyParameter &shape = perRun.front()[m].parameters[p];
-            ProfileRow row{perRun.front()[m].model, shape.name, shape.unit, shape.decimals, {}};
-            for (const auto &models : perRun)
+            ProfileRow row{perRun.front()[m].model, shape.name, shape.unit, shape.decimals, {}, {}};
+            for (const auto &models : perRun) {
                 row.values.push_back(models[m].parameters[p].value);
+                row.notes.push_back(models[m].parameters[p].note);
+            }
             out.push_back(row);
             // The low-shear yield point beside PV, YP and AV, where the lab reads it (it is API RP 13D's τy).
             if (shape.name == QLatin1String("AV")) {
                 const double perDial = si ? Rheology::DynesPerDial : 1.0;
-                ProfileRow lsyp{row.group, QStringLiteral("LSYP"), RheologyTable::stressUnit(si), 2, {}};
+                ProfileRow lsyp{row.group, QStringLiteral("LSYP"), RheologyTable::stressUnit(si), 2, {}, {}};
                 for (const RheologyModels &run : profile.runs)
                     lsyp.values.push_back(run.api.tauY ? std::optional(*run.api.tauY * perDial) : std::nullopt);
                 out.push_back(lsyp);

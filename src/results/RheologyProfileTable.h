@@ -17,6 +17,7 @@ struct ProfileRow {
     QString unit;
     int decimals = 2;
     std::vector<std::optional<double>> values; // one per run
+    std::vector<QString> notes;                // one per run: why a value is missing, where that needs saying
     QString text(size_t run) const;            // the value with its decimals, or "N/A"
 };
 

@@ -162,7 +162,8 @@ void frmRheology::fillProfile(const RheologyProfile &profile)
         setCell(tblModels_, r, 1, row.name);
         setCell(tblModels_, r, 2, row.unit);
         for (size_t run = 0; run < profile.runs.size(); ++run)
-            setCell(tblModels_, r, 3 + int(run), row.text(run), true);
+            setCell(tblModels_, r, 3 + int(run), row.text(run), true,
+                    run < row.notes.size() ? row.notes[run] : QString());
     }
     tblModels_->resizeColumnsToContents();
 }

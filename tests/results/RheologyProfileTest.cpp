@@ -337,6 +337,13 @@ TEST(RheologyProfile, JsonKeepsTheSingleTestKeysAndAddsOneObjectPerRun)
                      .at(3)
                      .toObject()["value"]
                      .isNull());
+    // The table carries the same reason beside the run's "N/A", and none beside the others.
+    for (const ProfileRow &row : RheologyProfileTable::rows(p))
+        if (row.group == QLatin1String("Herschel-Bulkley, least squares") && row.name == QString::fromUtf8("R²")) {
+            EXPECT_EQ(row.text(2), "N/A");
+            EXPECT_EQ(row.notes.at(2), "needs readings at 4 speeds or more (3 here)");
+            EXPECT_TRUE(row.notes.at(0).isEmpty());
+        }
     const QJsonArray leftOut = back["leftOut"].toArray();
     ASSERT_EQ(leftOut.size(), 1);
     EXPECT_EQ(leftOut[0].toObject()["firstStep"].toInt(), 10);
