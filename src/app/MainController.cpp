@@ -14,6 +14,7 @@
 #include "reports/PdfReportCommand.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportSource.h"
+#include "reports/frmCompareTests.h"
 #include "results/MainChartController.h"
 #include "results/OpenTestCommand.h"
 #include "results/ResultGridView.h"
@@ -28,6 +29,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QTableView>
 
@@ -63,6 +66,7 @@ MainController::MainController(AppContext &context, frmMain &window)
     chart_->setOpenTestConversion([this] { return openCommand_->conversion(); });
     reports_ = std::make_unique<ReportCommands>(ctx_);
     new DatabaseMenu(ctx_, main_); // Import Recovered Test, Check Database, Back Up Database (File menu)
+    addCompareCommand();
 
     connect(&main_, &frmMain::openRequested, this, &MainController::open);
     connect(&main_, &frmMain::retrieveRequested, this, &MainController::retrieve);
@@ -257,6 +261,21 @@ void MainController::rheology()
     const bool si = grid_.unitSystem() == UnitsSI;
     frmRheology::showModal(ctx_.state->CurrentTestName, RheologyProfile::of(grid_.results(), grid_.derived(), si),
                            ctx_.state->ScreenFactor, &main_);
+}
+
+void MainController::addCompareCommand()
+{
+    // "Compare Tests..." in the File menu, after "Rheology": it needs no open test.
+    QMenu *file = main_.menuBar()->findChild<QMenu *>(QStringLiteral("MenuFile"));
+    if (!file)
+        return;
+    auto *compare = new QAction(QStringLiteral("Compare &Tests..."), &main_);
+    compare->setObjectName(QStringLiteral("MenuFileCompare"));
+    QAction *after = main_.findChild<QAction *>(QStringLiteral("MenuFileRheology"));
+    const auto actions = file->actions();
+    const qsizetype at = after ? actions.indexOf(after) : -1;
+    file->insertAction(at >= 0 && at + 1 < actions.size() ? actions[at + 1] : nullptr, compare);
+    connect(compare, &QAction::triggered, this, [this] { frmCompareTests::showModal(ctx_, &main_); });
 }
 
 void MainController::pdfReport()

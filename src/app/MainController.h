@@ -48,6 +48,7 @@ public:
     void directLog();
     void overlap();
     void rheology();
+    void addCompareCommand();
     void pdfReport();
 
 private:

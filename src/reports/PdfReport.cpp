@@ -5,6 +5,7 @@
 #include "platform/ChartModel.h"
 #include "platform/ChartView.h"
 #include "reports/ReportSource.h"
+#include "reports/TestComparison.h"
 #include "results/ResultChartBuilder.h"
 #include "results/RheologyCurves.h"
 #include "results/RheologyProfileCharts.h"
@@ -105,6 +106,81 @@ void drawChart(QPainter &painter, const ReportSource &s, const QRectF &area)
     drawModel(painter, model, area);
 }
 
+// A table with a column per run (or test) after the model, parameter and unit: its headings, rows of text,
+// then rows of values. Returns where the next line goes.
+double drawColumns(Page &page, double y, double left, double right, const QStringList &headings,
+                   const std::vector<QStringList> &texts, const std::vector<ProfileRow> &rows)
+{
+    const int columns = int(headings.size()) - 3;
+    QList<double> edges{left, left + 165, left + 235, left + 310};
+    const double column = (right - edges.last()) / std::max(1, columns);
+    for (int r = 1; r <= columns; ++r)
+        edges << left + 310 + column * r;
+    QList<int> rightAligned;
+    for (int c = 3; c < int(headings.size()); ++c)
+        rightAligned << c;
+    page.font(kSmall, true);
+    page.cells(y, edges, headings, rightAligned);
+    y += kLine;
+    page.rule(left, right, y);
+    page.font(kSmall);
+    for (const QStringList &line : texts) {
+        page.cells(y, edges, line, rightAligned);
+        y += kLine;
+    }
+    QString group;
+    for (const ProfileRow &row : rows) {
+        QStringList cells{row.group == group ? QString() : row.group, row.name, row.unit};
+        group = row.group;
+        for (int r = 0; r < columns; ++r)
+            cells << row.text(size_t(r));
+        page.cells(y, edges, cells, rightAligned);
+        y += kLine;
+    }
+    return y;
+}
+
+// Starts a PDF document on a device: the page size, no margins (the pages place their own), points as
+// units, the title and creator.
+class PdfDocument {
+public:
+    PdfDocument(QIODevice &device, const QPageSize &pageSize, const QString &title) : pdf(&device)
+    {
+        pdf.setResolution(kPointsPerInch);
+        pdf.setPageSize(pageSize);
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf.setTitle(title);
+        pdf.setCreator(ProgramInfo::name() + QLatin1Char(' ') + ProgramInfo::version());
+    }
+
+    bool begin(QString *error)
+    {
+        if (painter.begin(&pdf))
+            return true;
+        if (error)
+            *error = QStringLiteral("the PDF file could not be started");
+        return false;
+    }
+
+    bool end(QString *error)
+    {
+        if (painter.end())
+            return true;
+        if (error)
+            *error = QStringLiteral("the PDF file could not be finished");
+        return false;
+    }
+
+    QPdfWriter pdf;
+    QPainter painter;
+};
+
+QString footerText()
+{
+    return ProgramInfo::name() + QLatin1Char(' ') + ProgramInfo::version() + QStringLiteral(" - ")
+        + QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
 // The second page of a test measured at several temperatures: the flow curves and the trend of PV, YP
 // and τy, the profile table with a column per run, each run's reading temperatures, the steps left out.
 void drawProfilePage(QPainter &painter, Page &page, const ReportSource &s, const QSizeF &size)
@@ -129,31 +205,10 @@ void drawProfilePage(QPainter &painter, Page &page, const ReportSource &s, const
     drawModel(painter, trend, QRectF(left + width / 2 + 4, y, width / 2 - 4, chartHeight), halfWidthScale);
     y += chartHeight + 10;
 
-    const int runs = int(profile.runs.size());
-    QList<double> edges{left, left + 165, left + 235, left + 310};
-    const double column = (right - edges.last()) / std::max(1, runs);
-    for (int r = 1; r <= runs; ++r)
-        edges << left + 310 + column * r;
     QStringList heading{QStringLiteral("Model"), QStringLiteral("Parameter"), QStringLiteral("Unit")};
-    QList<int> rightAligned;
-    for (const RheologyModels &run : profile.runs) {
-        rightAligned << int(heading.size());
+    for (const RheologyModels &run : profile.runs)
         heading << RheologyProfileTable::runHeading(run, s.si);
-    }
-    page.font(kSmall, true);
-    page.cells(y, edges, heading, rightAligned);
-    y += kLine;
-    page.rule(left, right, y);
-    page.font(kSmall);
-    QString group;
-    for (const ProfileRow &row : RheologyProfileTable::rows(profile)) {
-        QStringList cells{row.group == group ? QString() : row.group, row.name, row.unit};
-        group = row.group;
-        for (int r = 0; r < runs; ++r)
-            cells << row.text(size_t(r));
-        page.cells(y, edges, cells, rightAligned);
-        y += kLine;
-    }
+    y = drawColumns(page, y, left, right, heading, {}, RheologyProfileTable::rows(profile));
     y += 6;
     // Each run's readings as temperatures, in step order: "120.0 °F: 1 120.0, 2 121.0* ...".
     page.font(kSmall, true);
@@ -200,19 +255,10 @@ QPageSize PdfReport::pageSizeFor(const QLocale &locale)
 
 bool PdfReport::write(const ReportSource &s, QIODevice &device, const QPageSize &pageSize, QString *error)
 {
-    QPdfWriter pdf(&device);
-    pdf.setResolution(kPointsPerInch);
-    pdf.setPageSize(pageSize);
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    pdf.setTitle(QStringLiteral("K7100 Test Report - ") + valueOr(s.info.testName));
-    pdf.setCreator(ProgramInfo::name() + QLatin1Char(' ') + ProgramInfo::version());
-
-    QPainter painter;
-    if (!painter.begin(&pdf)) {
-        if (error)
-            *error = QStringLiteral("the PDF file could not be started");
+    PdfDocument document(device, pageSize, QStringLiteral("K7100 Test Report - ") + valueOr(s.info.testName));
+    if (!document.begin(error))
         return false;
-    }
+    QPainter &painter = document.painter;
     Page page(painter);
     const QSizeF size = pageSize.size(QPageSize::Point);
     const double left = kMargin;
@@ -324,24 +370,48 @@ bool PdfReport::write(const ReportSource &s, QIODevice &device, const QPageSize 
                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
     }
 
-    const QString footer = ProgramInfo::name() + QLatin1Char(' ') + ProgramInfo::version() + QStringLiteral(" - ")
-        + QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd HH:mm"));
+    const QString footer = footerText();
     auto writeFooter = [&] {
         page.font(7);
         page.text(QRectF(left, size.height() - kMargin - 10, width, 10), footer, Qt::AlignRight | Qt::AlignVCenter);
     };
     writeFooter();
     if (s.profile.runs.size() > 1) {
-        pdf.newPage();
+        document.pdf.newPage();
         drawProfilePage(painter, page, s, size);
         writeFooter();
     }
-    if (!painter.end()) {
-        if (error)
-            *error = QStringLiteral("the PDF file could not be finished");
+    return document.end(error);
+}
+
+bool PdfReport::writeComparison(const TestComparison &c, QIODevice &device, const QPageSize &pageSize, QString *error)
+{
+    PdfDocument document(device, pageSize, QStringLiteral("K7100 Test Comparison"));
+    if (!document.begin(error))
         return false;
-    }
-    return true;
+    Page page(document.painter);
+    const QSizeF size = pageSize.size(QPageSize::Point);
+    const double left = kMargin;
+    const double right = size.width() - kMargin;
+    const double width = right - left;
+    double y = kMargin;
+    page.font(kTitle, true);
+    page.text(QRectF(left, y, width * 0.7, 22), QStringLiteral("K7100 Test Comparison"));
+    page.font(kNormal);
+    page.text(QRectF(left + width * 0.7, y, width * 0.3, 22),
+              c.si ? QStringLiteral("SI units") : QStringLiteral("EI units"), Qt::AlignRight | Qt::AlignVCenter);
+    y += 28;
+    ChartModel curves;
+    c.fillCurves(curves);
+    const QRectF chartArea(left, y, width, size.height() * ChartShare);
+    drawModel(document.painter, curves, chartArea);
+    y = chartArea.bottom() + 10;
+    y = drawColumns(page, y, left, right, c.headings(), c.textRows(), c.rows());
+    page.font(7);
+    page.text(QRectF(left, y + 4, width, 2 * kLine), RheologyTable::convention(c.si),
+              Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
+    page.text(QRectF(left, size.height() - kMargin - 10, width, 10), footerText(), Qt::AlignRight | Qt::AlignVCenter);
+    return document.end(error);
 }
 
 bool PdfReport::save(const ReportSource &source, const QString &path, const QPageSize &page, QString *error)

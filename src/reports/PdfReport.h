@@ -11,6 +11,7 @@
 class QIODevice;
 class QLocale;
 struct ReportSource;
+struct TestComparison;
 
 class PdfReport {
 public:
@@ -24,6 +25,11 @@ public:
     // Writes the report to path: to a temporary file beside it first, renamed over path when complete,
     // so a failure leaves no file (and any earlier file under that name as it was).
     static bool save(const ReportSource &source, const QString &path, const QPageSize &page, QString *error);
+
+    // The page of a comparison of several tests: their flow curves (each test its own colour, the legend
+    // with its name, fluid id and temperature) and the table with a column per test.
+    static bool writeComparison(const TestComparison &comparison, QIODevice &device, const QPageSize &page,
+                                QString *error);
 
     // The chart area of the page is this share of the page's height.
     static constexpr double ChartShare = 0.36;

@@ -2,6 +2,7 @@
 
 #include "reports/ReportSheet.h"
 #include "reports/ReportedTestInfo.h"
+#include "reports/TestComparison.h"
 #include "results/RheologyProfileTable.h"
 #include "results/RheologyTable.h"
 
@@ -43,9 +44,54 @@ void writeValue(WorkbookModel::Sheet &sheet, int row, int column, const std::opt
     }
 }
 
+// A table with a column per run (or per test) from column 4: the headings, rows of text, then the rows
+// of numbers. Returns the last row written.
+int writeColumns(WorkbookModel::Sheet &sheet, int row, const QStringList &headings,
+                 const std::vector<QStringList> &texts, const std::vector<ProfileRow> &rows)
+{
+    writeHeading(sheet, row, headings);
+    for (const QStringList &line : texts) {
+        ++row;
+        for (int c = 0; c < line.size(); ++c)
+            if (!line.at(c).isEmpty())
+                sheet.setText(row, c + 1, line.at(c));
+    }
+    QString group;
+    for (const ProfileRow &p : rows) {
+        ++row;
+        if (p.group != group)
+            sheet.setText(row, 1, p.group);
+        group = p.group;
+        sheet.setText(row, 2, p.name);
+        if (!p.unit.isEmpty())
+            sheet.setText(row, 3, p.unit);
+        for (size_t r = 0; r < p.values.size(); ++r)
+            writeValue(sheet, row, 4 + int(r), p.values[r], p.decimals, p.text(r));
+    }
+    return row;
+}
+
 } // namespace
 
 namespace RheologySheet {
+
+WorkbookModel comparisonWorkbook(const TestComparison &comparison)
+{
+    WorkbookModel book;
+    WorkbookModel::Sheet &sheet = book.addSheet(QStringLiteral("Comparison"));
+    sheet.setText(1, 1, QStringLiteral("Test Comparison"));
+    sheet.setBold({1, 1, 1, 1}, true);
+    sheet.setText(3, 1, QStringLiteral("Units:"));
+    sheet.setText(3, 2,
+                  comparison.si ? QStringLiteral("SI (stresses in dyn/cm2)")
+                                : QStringLiteral("EI (stresses in lb/100ft2)"));
+    const QStringList headings = comparison.headings();
+    const int last = writeColumns(sheet, ModelHeadingRow, headings, comparison.textRows(), comparison.rows());
+    frame(sheet, ModelHeadingRow, last, int(headings.size()));
+    sheet.autoFitColumns(1, int(headings.size()));
+    sheet.setText(4, 1, RheologyTable::convention(comparison.si));
+    return book;
+}
 
 void add(WorkbookModel &book, const ReportedTestInfo &info, const RheologyProfile &profile)
 {
@@ -67,19 +113,7 @@ void add(WorkbookModel &book, const ReportedTestInfo &info, const RheologyProfil
         for (const RheologyModels &run : profile.runs)
             headings << RheologyProfileTable::runHeading(run, si);
         columns = int(headings.size());
-        writeHeading(sheet, row, headings);
-        QString group;
-        for (const ProfileRow &p : RheologyProfileTable::rows(profile)) {
-            ++row;
-            if (p.group != group)
-                sheet.setText(row, 1, p.group);
-            group = p.group;
-            sheet.setText(row, 2, p.name);
-            if (!p.unit.isEmpty())
-                sheet.setText(row, 3, p.unit);
-            for (size_t r = 0; r < p.values.size(); ++r)
-                writeValue(sheet, row, 4 + int(r), p.values[r], p.decimals, p.text(r));
-        }
+        row = writeColumns(sheet, row, headings, {}, RheologyProfileTable::rows(profile));
     } else {
         writeHeading(
             sheet, row,

@@ -8,6 +8,7 @@
 
 struct ReportedTestInfo;
 struct RheologyProfile;
+struct TestComparison;
 
 namespace RheologySheet {
 
@@ -15,5 +16,9 @@ constexpr int ModelHeadingRow = 6;
 
 // Adds the sheet "Rheology" after the sheets the workbook has.
 void add(WorkbookModel &book, const ReportedTestInfo &info, const RheologyProfile &profile);
+
+// The workbook of a comparison: one sheet "Comparison" with a column per test from column D (its name
+// heading the column), the fluid id, sample time and run, then the dial readings and every model.
+WorkbookModel comparisonWorkbook(const TestComparison &comparison);
 
 } // namespace RheologySheet
