@@ -119,9 +119,12 @@ double drawColumns(Page &page, double y, double left, double right, const QStrin
     QList<int> rightAligned;
     for (int c = 3; c < int(headings.size()); ++c)
         rightAligned << c;
+    // Headings of three lines at most, on one baseline: a long test name wraps instead of being cut.
     page.font(kSmall, true);
-    page.cells(y, edges, headings, rightAligned);
-    y += kLine;
+    for (int c = 0; c < headings.size() && c + 1 < edges.size(); ++c)
+        page.text(QRectF(edges[c], y, edges[c + 1] - edges[c] - 4, 3 * kLine), headings[c],
+                  (rightAligned.contains(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignBottom | Qt::TextWordWrap);
+    y += 3 * kLine;
     page.rule(left, right, y);
     page.font(kSmall);
     for (const QStringList &line : texts) {
