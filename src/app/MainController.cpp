@@ -32,7 +32,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableView>
+#include <QToolBar>
 
 MainController::MainController(AppContext &context, frmMain &window)
     : QObject(&window), ctx_(context), main_(window),
@@ -276,6 +278,14 @@ void MainController::addCompareCommand()
     const qsizetype at = after ? actions.indexOf(after) : -1;
     file->insertAction(at >= 0 && at + 1 < actions.size() ? actions[at + 1] : nullptr, compare);
     connect(compare, &QAction::triggered, this, [this] { frmCompareTests::showModal(ctx_, &main_); });
+    // And a button on the toolbar, after the window's own.
+    if (auto *toolbar = main_.findChild<QToolBar *>(QStringLiteral("Toolbar1"))) {
+        QAction *button = toolbar->addAction(main_.style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                             QStringLiteral("Compare"));
+        button->setObjectName(QStringLiteral("Compare"));
+        button->setToolTip(QStringLiteral("Compare Tests"));
+        connect(button, &QAction::triggered, compare, &QAction::trigger);
+    }
 }
 
 void MainController::pdfReport()

@@ -51,14 +51,16 @@ protected:
         FannTests::add(db.connection(), 3, QStringLiteral("Mud T"), FannTests::threeTemperatures());
     }
 
-    // Shows the window from the File menu; `use` works it before it closes.
-    void compareWindow(const std::function<void(frmCompareTests *)> &use)
+    // Shows the window from the File menu entry or the toolbar button (object names); `use` works it
+    // before it closes.
+    void compareWindow(const std::function<void(frmCompareTests *)> &use,
+                       const QString &command = QStringLiteral("MenuFileCompare"))
     {
         whileModal(QStringLiteral("frmCompareTests"), [use](QWidget *dialog) {
             use(qobject_cast<frmCompareTests *>(dialog));
             dialog->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
         });
-        QAction *entry = window->findChild<QAction *>(QStringLiteral("MenuFileCompare"));
+        QAction *entry = window->findChild<QAction *>(command);
         ASSERT_TRUE(entry);
         entry->trigger();
     }
@@ -194,31 +196,33 @@ TEST_F(CompareTestsWindowTest, ThreeTestsInTheWindowThePdfTheWorkbookAndTheComma
 
 TEST_F(CompareTestsWindowTest, AChosenRunIsEveryTestsAndOneATestLacksIsSaid)
 {
-    compareWindow([&](frmCompareTests *dialog) {
-        ASSERT_TRUE(dialog);
-        // Nothing chosen: said, nothing compared.
-        dialog->cmdCompare_Click();
-        ASSERT_EQ(prompts.messageTexts().size(), 1);
-        EXPECT_EQ(prompts.messageTexts().front(), "Choose from 1 to 8 tests to compare.");
-        EXPECT_FALSE(dialog->comparison());
+    compareWindow(
+        [&](frmCompareTests *dialog) {
+            ASSERT_TRUE(dialog);
+            // Nothing chosen: said, nothing compared.
+            dialog->cmdCompare_Click();
+            ASSERT_EQ(prompts.messageTexts().size(), 1);
+            EXPECT_EQ(prompts.messageTexts().front(), "Choose from 1 to 8 tests to compare.");
+            EXPECT_FALSE(dialog->comparison());
 
-        choose(dialog, QStringLiteral("Mud T"));
-        dialog->findChild<QSpinBox *>(QStringLiteral("spnRun"))->setValue(2);
-        dialog->cmdCompare_Click();
-        ASSERT_TRUE(dialog->comparison());
-        const std::map<int, double> second = storedDials(db.connection(), QStringLiteral("Mud T"), 10, 15);
-        EXPECT_EQ(columnOf(dialog->table(), QStringLiteral("PV")),
-                  QStringList{QString::number(second.at(600) - second.at(300), 'f', 2)});
-        EXPECT_EQ(columnOf(dialog->table(), QStringLiteral("Run")), QStringList{"2 of 3"});
+            choose(dialog, QStringLiteral("Mud T"));
+            dialog->findChild<QSpinBox *>(QStringLiteral("spnRun"))->setValue(2);
+            dialog->cmdCompare_Click();
+            ASSERT_TRUE(dialog->comparison());
+            const std::map<int, double> second = storedDials(db.connection(), QStringLiteral("Mud T"), 10, 15);
+            EXPECT_EQ(columnOf(dialog->table(), QStringLiteral("PV")),
+                      QStringList{QString::number(second.at(600) - second.at(300), 'f', 2)});
+            EXPECT_EQ(columnOf(dialog->table(), QStringLiteral("Run")), QStringList{"2 of 3"});
 
-        // Mud A has one run only.
-        choose(dialog, QStringLiteral("Mud A"));
-        prompts.clear();
-        dialog->cmdCompare_Click();
-        ASSERT_EQ(prompts.messageTexts().size(), 1);
-        EXPECT_EQ(prompts.messageTexts().front(),
-                  "The tests could not be compared: \"Mud A\" has 1 flow-curve run(s), not 2.");
-    });
+            // Mud A has one run only.
+            choose(dialog, QStringLiteral("Mud A"));
+            prompts.clear();
+            dialog->cmdCompare_Click();
+            ASSERT_EQ(prompts.messageTexts().size(), 1);
+            EXPECT_EQ(prompts.messageTexts().front(),
+                      "The tests could not be compared: \"Mud A\" has 1 flow-curve run(s), not 2.");
+        },
+        QStringLiteral("Compare")); // the toolbar's button
 }
 
 TEST(CompareCommandLine, UsageOfCompare)
