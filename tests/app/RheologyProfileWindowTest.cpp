@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -119,9 +120,9 @@ protected:
 // A model parameter of a run in the command line's JSON: {"model": group, "parameters": [{"name", "value"}]}.
 QJsonValue jsonParameter(const QJsonObject &run, const QString &group, const QString &name)
 {
-    for (const QJsonValue &model : run["models"].toArray())
+    for (const auto &model : run["models"].toArray())
         if (model.toObject()["model"].toString() == group)
-            for (const QJsonValue &p : model.toObject()["parameters"].toArray())
+            for (const auto &p : model.toObject()["parameters"].toArray())
                 if (p.toObject()["name"].toString() == name)
                     return p.toObject()["value"];
     return QJsonValue(QJsonValue::Undefined);
@@ -214,7 +215,7 @@ TEST_F(RheologyProfileWindowTest, OneColumnPerTemperatureWithTheStoredRowsValues
                 else if (name == QLatin1String("LSYP"))
                     value = run["lsyp"];
                 else if (group == QLatin1String("Dial readings")) {
-                    for (const QJsonValue &reading : run["readings"].toArray())
+                    for (const auto &reading : run["readings"].toArray())
                         if (QString::fromUtf8("θ%1").arg(std::lround(reading.toObject()["speed"].toDouble())) == name)
                             value = reading.toObject()["dial"];
                 } else
