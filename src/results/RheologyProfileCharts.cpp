@@ -22,6 +22,15 @@ double stressPerDial(bool si)
 
 namespace RheologyProfileCharts {
 
+MarkerShape runMarker(int run)
+{
+    static constexpr MarkerShape shapes[] = {
+        MarkerShape::Circle,           MarkerShape::Square, MarkerShape::Triangle, MarkerShape::Diamond,
+        MarkerShape::InvertedTriangle, MarkerShape::Cross,  MarkerShape::Star,     MarkerShape::Plus};
+    const int count = int(std::size(shapes));
+    return shapes[size_t(((run % count) + count) % count)];
+}
+
 ChartColor runColor(int run)
 {
     const int count = int(std::size(kRunColors));
@@ -65,6 +74,7 @@ void fillFlowCurves(ChartModel &model, const RheologyProfile &profile, int sampl
         model.setSeriesPoints(i, points);
         model.setSeriesLabel(i, heading);
         model.setSeriesColor(i, runColor(i));
+        model.setSeriesMarker(i, runMarker(i));
 
         // The least-squares Herschel-Bulkley curve where there is one, else API RP 13D's (dashed).
         const Rheology::HerschelBulkley &fit = run.fit;

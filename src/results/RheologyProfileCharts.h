@@ -9,8 +9,9 @@
 
 namespace RheologyProfileCharts {
 
-// The colour of run i (several runs, each its own; the list repeats after its end).
+// The colour and the marker of run i (several runs, each its own; the lists repeat after their ends).
 ChartColor runColor(int run);
+MarkerShape runMarker(int run);
 
 void fillFlowCurves(ChartModel &model, const RheologyProfile &profile, int samples = 61);
 void fillTemperatureTrend(ChartModel &model, const RheologyProfile &profile);

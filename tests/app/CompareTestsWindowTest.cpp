@@ -129,6 +129,8 @@ TEST_F(CompareTestsWindowTest, ThreeTestsInTheWindowThePdfTheWorkbookAndTheComma
         EXPECT_EQ(chart.curves().size(), 3);
         EXPECT_EQ(chart.seriesLabel(1), QString::fromUtf8("Oil B (OBM-2, 120.0 °F)"));
         EXPECT_NE(*chart.seriesColor(0), *chart.seriesColor(2));
+        EXPECT_NE(chart.seriesMarker(0), chart.seriesMarker(1));
+        EXPECT_NE(chart.seriesMarker(1), chart.seriesMarker(2));
         // With K7100_SCREENSHOT_DIR set, the window is saved there for a person to look at.
         if (const QString shots = qEnvironmentVariable("K7100_SCREENSHOT_DIR"); !shots.isEmpty()) {
             QTest::qWait(300); // the chart lays out its axes and legend on later turns of the event loop
