@@ -78,7 +78,7 @@ public:
     }
     void notify(const QString &text, const QString &, MsgIcon) override { messages << text; }
     std::optional<QString> input(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &, const QString &) override
+    QString saveFileName(const QString &, const QString &, const QString &, const QString &) override
     {
         return benchDir() + QStringLiteral("/export.xlsx");
     }

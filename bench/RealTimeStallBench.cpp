@@ -54,7 +54,7 @@ void stalledRun(benchmark::State &state, bool server)
             state.SkipWithError("the test could not be named");
             return;
         }
-        const int testId = bench.state.NewTestId;
+        const int testId = bench.namedTestId;
         QElapsedTimer clock;
         clock.start();
         QList<qint64> reads;

@@ -6,6 +6,7 @@
 #include "common/ProgramInfo.h"
 #include "common/ProgramState.h"
 #include "common/SettingsFile.h"
+#include "platform/OutputFile.h"
 #include "platform/WorkbookModel.h"
 #include "platform/XlsxWriter.h"
 #include "reports/ReportFiles.h"
@@ -212,6 +213,8 @@ void refuseProtectedOutputs(const CommandLine::Request &request, const QString &
                             const QString &workDir)
 {
     for (const auto &[kind, path] : request.outputs) {
+        if (path == CommandLine::standardOutput())
+            continue;
         const QString what = ProtectedFiles::clash(path, databaseLocation, workDir);
         if (!what.isEmpty())
             throw CommandFailure(QStringLiteral("the output file %1 is %2; nothing was written")
@@ -219,16 +222,51 @@ void refuseProtectedOutputs(const CommandLine::Request &request, const QString &
     }
 }
 
-// Every file is written beside its target; only when all are written are they renamed into place.
-void writeAll(const std::vector<std::pair<QString, QByteArray>> &contents)
+[[noreturn]] void notWritten(const QString &path, const QString &reason)
+{
+    throw CommandFailure(QStringLiteral("%1 could not be written: %2").arg(QDir::toNativeSeparators(path), reason));
+}
+
+void writeToStandardOutput(QTextStream &out, const QByteArray &bytes)
+{
+    out.flush();
+    QIODevice *device = out.device();
+    if (!device) {
+        out << QString::fromUtf8(bytes);
+        return;
+    }
+    auto *file = qobject_cast<QFileDevice *>(device);
+    if (device->write(bytes) != bytes.size() || (file && !file->flush()))
+        throw CommandFailure(QStringLiteral("the standard output could not be written: ") + device->errorString());
+}
+
+QString outputPath(const QString &path, const QString &workDir)
+{
+    return path == CommandLine::standardOutput() ? path : QDir(workDir).absoluteFilePath(path);
+}
+
+// Everything has been made; now every regular file is written beside its target; then devices, pipes and
+// the standard output get theirs; only when all are written are the regular files renamed into place (a
+// failure before leaves none of them, nor a half-written one).
+void writeAll(const std::vector<std::pair<QString, QByteArray>> &contents, QTextStream &out)
 {
     std::vector<std::unique_ptr<QSaveFile>> files;
+    std::vector<std::pair<QString, QByteArray>> direct;
     for (const auto &[path, bytes] : contents) {
+        if (path == CommandLine::standardOutput() || OutputFile::isSpecial(path)) {
+            direct.emplace_back(path, bytes);
+            continue;
+        }
         auto file = std::make_unique<QSaveFile>(path);
         if (!file->open(QIODevice::WriteOnly) || file->write(bytes) != bytes.size())
-            throw CommandFailure(
-                QStringLiteral("%1 could not be written: %2").arg(QDir::toNativeSeparators(path), file->errorString()));
+            notWritten(path, file->errorString());
         files.push_back(std::move(file));
+    }
+    for (const auto &[path, bytes] : direct) {
+        if (path == CommandLine::standardOutput())
+            writeToStandardOutput(out, bytes);
+        else if (QString reason; !OutputFile::writeInPlace(path, bytes, &reason))
+            notWritten(path, reason);
     }
     for (auto &file : files) {
         if (!file->commit())
@@ -237,23 +275,22 @@ void writeAll(const std::vector<std::pair<QString, QByteArray>> &contents)
     }
 }
 
-// Everything is made first, then written.
 void exportFiles(const CommandLine::Request &request, const ReportSource &source, const QString &workDir,
-                 const CommandLine::PdfWriter &pdf)
+                 const CommandLine::PdfWriter &pdf, QTextStream &out)
 {
     std::vector<std::pair<QString, QByteArray>> contents;
     for (const auto &[kind, path] : request.outputs)
-        contents.emplace_back(QDir(workDir).absoluteFilePath(path), contentOf(kind, source, pdf));
-    writeAll(contents);
+        contents.emplace_back(outputPath(path, workDir), contentOf(kind, source, pdf));
+    writeAll(contents, out);
 }
 
 void compareFiles(const CommandLine::Request &request, const TestComparison &comparison, const QString &workDir,
-                  const CommandLine::PdfWriter &pdf)
+                  const CommandLine::PdfWriter &pdf, QTextStream &out)
 {
     std::vector<std::pair<QString, QByteArray>> contents;
     for (const auto &[kind, path] : request.outputs)
-        contents.emplace_back(QDir(workDir).absoluteFilePath(path), comparisonContent(kind, comparison, pdf));
-    writeAll(contents);
+        contents.emplace_back(outputPath(path, workDir), comparisonContent(kind, comparison, pdf));
+    writeAll(contents, out);
 }
 
 } // namespace
@@ -262,8 +299,11 @@ bool CommandLine::isCommand(const QStringList &arguments)
 {
     if (arguments.isEmpty())
         return false;
+    // The windows take options only ("/debug", Qt's "-platform ..."): a first word that is no option is a
+    // command, known or not, and an unknown one is a usage error rather than a start of the windows.
     const QString &first = arguments.first();
-    return commandNamed(first) || isHelpOption(first) || first == QLatin1String("help");
+    return commandNamed(first) || isHelpOption(first) || first == QLatin1String("help")
+        || (!first.isEmpty() && !first.startsWith(QLatin1Char('-')) && !first.startsWith(QLatin1Char('/')));
 }
 
 CommandLine::Parsed CommandLine::parse(const QStringList &arguments)
@@ -289,7 +329,9 @@ CommandLine::Parsed CommandLine::parse(const QStringList &arguments)
     }
     const auto command = commandNamed(first);
     if (!command)
-        return usage(QStringLiteral("no command named \"%1\"").arg(first));
+        return usage(
+            QStringLiteral("no command named \"%1\"; the commands are list, export, rheology, compare and copy")
+                .arg(first));
     request.command = *command;
 
     QStringList positional;
@@ -368,6 +410,8 @@ CommandLine::Parsed CommandLine::parse(const QStringList &arguments)
             const auto v = value();
             if (!v)
                 return usage(QStringLiteral("%1 needs a file").arg(name));
+            if (*v == standardOutput() && *output != Output::Csv && *output != Output::Text)
+                return usage(QStringLiteral("%1 cannot write to the standard output; give a file").arg(name));
             for (const auto &[kind, path] : request.outputs)
                 if (QFileInfo(path).absoluteFilePath() == QFileInfo(*v).absoluteFilePath())
                     return usage(QStringLiteral("the file %1 is given twice").arg(*v));
@@ -441,12 +485,12 @@ int CommandLine::run(const Request &request, const QString &workDir, QTextStream
         }
         case Command::Export:
             refuseProtectedOutputs(request, database.path(), workDir);
-            exportFiles(request, loadTest(database, request.testName, units), workDir, pdf);
+            exportFiles(request, loadTest(database, request.testName, units), workDir, pdf, out);
             break;
         case Command::Compare: {
             refuseProtectedOutputs(request, database.path(), workDir);
             const TestComparison comparison = loadComparison(database, request, units);
-            compareFiles(request, comparison, workDir, pdf);
+            compareFiles(request, comparison, workDir, pdf, out);
             if (request.json)
                 out << QString::fromUtf8(QJsonDocument(comparison.json()).toJson(QJsonDocument::Indented));
             else if (request.outputs.empty())
@@ -502,7 +546,9 @@ QString CommandLine::helpText(const QString &topic)
                               "  --text F.txt      the text report\n"
                               "  --pdf F.pdf       the one-page PDF lab report (A4 or Letter by the locale)\n"
                               "  --csv F.csv       every reading with the results grid's columns\n"
-                              "Any number of them may be given. Nothing is written unless every file can be.\n\n"
+                              "Any number of them may be given. Nothing is written unless every file can be.\n"
+                              "The file \"-\" of --text or --csv is the standard output; a device or a pipe is\n"
+                              "written as it is, never replaced.\n\n"
                               "Options:\n")
             + units + common;
     if (topic == QLatin1String("copy"))

@@ -54,8 +54,12 @@ public:
         std::function<bool(const TestComparison &, QIODevice &, QString *error)> comparison;
     };
 
+    // The file name that stands for the standard output ("--csv -", "--text -").
+    static QString standardOutput() { return QStringLiteral("-"); }
+
     // True when the arguments (after the program name) ask for a command-line command rather than the
-    // windows: the first one is "list", "export", "rheology", "compare", "copy", "help", "--help" or "-h".
+    // windows: the first one is "help", "--help", "-h" or any word that is no option (a command, or an
+    // unknown one, which is then a usage error). Options alone ("/debug", "-platform ...") start the windows.
     static bool isCommand(const QStringList &arguments);
     static Parsed parse(const QStringList &arguments);
     // True when carrying out the request draws a PDF (and so needs a QApplication).

@@ -59,7 +59,7 @@ MainController::MainController(AppContext &context, frmMain &window)
     OpenTestHooks hooks;
     hooks.chooseTest = [this] { return OpenTest::choose(ctx_, &main_); };
     hooks.initialChart = [this] { chart_->resetChart(); };
-    hooks.setSubtitle = [](const QString &) {}; // the chart takes the open test's name when it draws
+    hooks.setSubtitle = [this](const QString &text) { chart_->setSubtitle(text); };
     hooks.drawChartType0 = [this] { chart_->showOpenTest(); };
     hooks.enableRelatedInfo = [this](bool on) { main_.setRelatedInfoEnabled(on); };
     hooks.selectFirstChartType = [this] { main_.chartTypeList()->setCurrentIndex(0); };
@@ -144,7 +144,8 @@ void MainController::runExchange(LinkExchange *exchange)
     connect(exchange, &LinkExchange::finished, this, [this, exchange] {
         exchange->deleteLater();
         exchange_ = nullptr;
-        lockInstrumentCommands(false);
+        if (!storing_)
+            lockInstrumentCommands(false);
     });
     lockInstrumentCommands(true);
     exchange->start();
@@ -188,18 +189,38 @@ void MainController::retrieve()
 
 void MainController::storeRetrieved(const StoredTestUpload &upload)
 {
-    main_.hide();
-    const RelatedInfoAnswer named = frmRelated::run(ctx_, RelatedInfoSubject{true, {}}, nullptr);
-    main_.show();
-    if (!named.RelatedOk)
-        return;
+    // Cancelling the naming would lose what the instrument sent: asked first, No (the default) names again.
+    const qsizetype readings = StoredTestUpload::points(*upload.result()).size();
+    RelatedInfoAnswer named;
+    for (;;) {
+        main_.hide();
+        named = frmRelated::run(ctx_, RelatedInfoSubject{true, {}}, nullptr);
+        main_.show();
+        if (named.RelatedOk)
+            break;
+        if (readings == 0
+            || ctx_.prompts->message(discardQuestion(readings), QStringLiteral("Retrieve"), MsgButtons::YesNoDefaultNo,
+                                     MsgIcon::Question)
+                == MsgAnswer::Yes) {
+            setStatus(discardedStatus());
+            return;
+        }
+    }
 
     // Tried again while the database refuses; what it will not take goes into a recovery file (the user
-    // is told where). The empty test made by the dialog stays: importing the file fills it.
-    const auto stored = StoredTestUpload::storeRetrieved(ctx_, *upload.result(), named.NewTestId, named.testName);
-    if (!stored)
-        return;
-    openCommand_->showRetrieved(stored->testId, stored->testName);
+    // is told where). The empty test made by the dialog stays: importing the file fills it. The instrument
+    // commands stay locked until the storing has ended.
+    storing_ = true;
+    StoredTestUpload::storeRetrieved(
+        ctx_, *upload.result(), named.NewTestId, named.testName,
+        [this, alive = QPointer<MainController>(this)](const std::optional<StoredTestUpload::StoredAs> &stored) {
+            if (!alive)
+                return;
+            storing_ = false;
+            lockInstrumentCommands(exchangeRunning());
+            if (stored)
+                openCommand_->showRetrieved(stored->testId, stored->testName);
+        });
 }
 
 void MainController::realTime()
@@ -222,7 +243,8 @@ void MainController::setup()
             main_.activateWindow();
             main_.Form_Activate();
         });
-        connect(screen, &frmSetup::plottingMethodChanged, this, [this](int) { chart_->applyPlottingMethod(); });
+        connect(screen, &frmSetup::plottingMethodChanged, this, [this](int m) { chart_->setPlottingMethod(m); });
+        connect(screen, &frmSetup::unitsChanged, &main_, &frmMain::noteUnitsChanged);
         screen->aboutHandler = [this] { main_.MenuHelpAbout_Click(); };
     }
     const Qt::WindowStates s = main_.windowState();

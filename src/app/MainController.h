@@ -32,7 +32,15 @@ public:
     frmSetup *setupScreen() const;
     QWidget *directLogScreen() const;
     // True while a retrieve or a stand-alone start or stop talks to the instrument.
-    bool exchangeRunning() const { return !exchange_.isNull(); }
+    bool exchangeRunning() const { return !exchange_.isNull() || storing_; }
+    // The question when the naming of a retrieved test is cancelled, and the status once it is discarded.
+    static QString discardQuestion(qsizetype readings)
+    {
+        return QStringLiteral("Discard the %1 readings retrieved from the K7100?").arg(readings);
+    }
+    static QString discardedStatus() { return QStringLiteral("The retrieved readings were discarded."); }
+    // A retrieved test is being stored (tried again a second later while the database refuses it).
+    bool storingRetrieved() const { return storing_; }
 
     // The commands (public so tests and the end-to-end run call them as the buttons do).
     void open();
@@ -70,4 +78,5 @@ private:
     QPointer<QWidget> setup_;     // frmSetup, made on first use and kept
     QPointer<QWidget> directLog_; // frmDirectLog while it is open
     QPointer<LinkExchange> exchange_;
+    bool storing_ = false; // a retrieved test is being stored (tried again while the database refuses)
 };

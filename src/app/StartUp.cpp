@@ -67,9 +67,6 @@ void StartUp::initialiseState(ProgramState &state, const QString &workDir, const
         prompts->message(
             SettingsFile::screenFactorRefusedText(QString::number(*settings.refusedScreenFactor), state.ScreenFactor),
             ProgramInfo::name(), MsgButtons::Ok, MsgIcon::Exclamation);
-    state.NewTestMode = true;
-    state.SequenceSent = false;
-    state.UnitsChanged = false;
 }
 
 QString StartUp::databaseFailureText(const QString &path, const QString &engineError)

@@ -25,7 +25,7 @@ public:
 
     // Sets the starting values: DebugMode from the command line, port / units / screen factor from
     // "initial.txt" in workDir (port 1, EI and factor 1.0 for what is missing or unreadable),
-    // NewTestMode True, SequenceSent False, UnitsChanged False; the rest as a new state has them. A screen
+    // NewTestMode True, SequenceSent False; the rest as a new state has them. A screen
     // factor outside the usable range is told through prompts (when given) and 1.0 is used.
     static void initialiseState(ProgramState &state, const QString &workDir, const QString &commandLine,
                                 Prompts *prompts = nullptr);

@@ -86,7 +86,6 @@ frmMain::frmMain(AppContext &context, QWidget *parent) : QMainWindow(parent), ct
     cmbChartType_->addItems(ChartTypes::listTexts());
     cmbChartType_->setCurrentIndex(0);
     // The empty initial chart is drawn by the chart component once it is placed in chartArea().
-    ctx_.state->UnitsChanged = false;
 }
 
 frmMain::~frmMain() = default;
@@ -443,9 +442,8 @@ void frmMain::MenuSetup_Click()
 
 void frmMain::menureset_Click()
 {
-    ctx_.state->ScreenFactor = 1.0;
     const QString path = QDir(ctx_.workDir).filePath(SettingsFile::fileName());
-    if (!SettingsFile::resetScreen(path)) {
+    if (!SettingsFile::resetScreen(path, *ctx_.state)) {
         ctx_.prompts->message(QStringLiteral("The screen size could not be saved in %1. It is reset for this run only.")
                                   .arg(QDir::toNativeSeparators(path)),
                               QStringLiteral("Reset Screen"), MsgButtons::Ok, MsgIcon::Exclamation);
@@ -522,14 +520,16 @@ void frmMain::chkModelCurves_Click(bool shown)
 
 void frmMain::Form_Activate()
 {
-    ProgramState &s = *ctx_.state;
-    if (!s.UnitsChanged)
+    if (!UnitsChanged)
         return;
     // Taken before the reload: an activation delivered while the reload runs must not start another.
-    s.UnitsChanged = false;
+    UnitsChanged = false;
     emit unitsChangedOnActivation();
-    if (!s.CurrentTestName.isEmpty())
-        s.NewTestMode = false;
+}
+
+void frmMain::noteUnitsChanged()
+{
+    UnitsChanged = true;
 }
 
 bool frmMain::confirmExit()
@@ -579,6 +579,12 @@ void frmMain::setBusy(bool busy)
     menuBar()->setEnabled(!busy);
     if (Toolbar1_)
         Toolbar1_->setEnabled(!busy);
+}
+
+void frmMain::showWorkCount(const QString &text)
+{
+    if (QLabel *panel = statusPanel(QStringLiteral("Status")); panel && !text.isEmpty())
+        panel->setText(text);
 }
 
 bool frmMain::event(QEvent *event)

@@ -89,8 +89,11 @@ public:
     void Option4_Click();
     void chkModelCurves_Click(bool shown);
 
-    // Lifecycle.
+    // Lifecycle. The window owns UnitsChanged: the setup screen tells it (noteUnitsChanged) and the next
+    // activation reloads the open test once.
     void Form_Activate();
+    void noteUnitsChanged();
+    bool unitsChanged() const { return UnitsChanged; }
     enum class CloseReason { UserClose, Other };
     // True when the window may close: the user's close box asks first, every other reason closes at once.
     bool Form_QueryUnload(CloseReason reason);
@@ -100,6 +103,8 @@ public:
     // While long work of a command runs beside the window (reading a test, drawing, a report), the other
     // commands are off: the window still paints and answers, but nothing can start on a half-changed test.
     void setBusy(bool busy);
+    // A long work's count ("Writing Record: 5 of 10") in the status bar; "" (the work ended) leaves the last.
+    void showWorkCount(const QString &text);
 
     void updateClock();
 
@@ -129,8 +134,8 @@ signals:
     void xScaleChosen(bool logarithmic);
     void yScaleChosen(bool logarithmic);
     void modelCurvesChosen(bool shown);
-    // Emitted on activation when the units were changed on the setup screen (grid header, grid and chart
-    // of the open test must be reloaded). The window itself then clears UnitsChanged.
+    // Emitted once on the activation that follows a change of units on the setup screen (grid header,
+    // grid and chart of the open test must be reloaded).
     void unitsChangedOnActivation();
 
 protected:
@@ -138,6 +143,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    bool UnitsChanged = false;
+
     void buildControls();
     void buildMenus();
     void buildToolbar();

@@ -6,28 +6,33 @@
 #include "common/RotorBobTable.h"
 #include "link/DownloadStream.h"
 #include "link/SerialLink.h"
-#include "platform/Clock.h"
 #include "platform/Prompts.h"
-#include "realtime/RealTimeProtocol.h"
 #include "realtime/RealTimeReading.h"
 
-#include <QTimer>
-
 CalibrationSession::CalibrationSession(AppContext &context, QObject *parent)
-    : QObject(parent), context_(context), link_(std::make_unique<SerialLink>(context))
+    : QObject(parent), context_(context), run_(std::make_unique<AcquisitionRun>(context, runHandlers()))
+{}
+
+CalibrationSession::~CalibrationSession()
 {
-    timer_ = new QTimer(this);
-    timer_->setObjectName(QStringLiteral("Timer1"));
-    timer_->setInterval(TickMilliseconds);
-    connect(timer_, &QTimer::timeout, this, &CalibrationSession::tick);
+    // The download goes first: it writes on the run's port.
+    download_.reset();
 }
 
-CalibrationSession::~CalibrationSession() = default;
+AcquisitionRun::Handlers CalibrationSession::runHandlers()
+{
+    AcquisitionRun::Handlers h;
+    h.reading = [this](const RealTimeReading &reading, const QDateTime &) { table_.take(reading); };
+    h.ticked = [this](bool) { emit displayChanged(); };
+    h.endOfTest = [this] { endOfCheck(); };
+    h.lineLost = [this] { lineLost(); };
+    return h;
+}
 
 void CalibrationSession::load()
 {
-    timer_->stop();
-    link_->initialCommport();
+    run_->stop();
+    run_->link().initialCommport();
 }
 
 void CalibrationSession::start(const QString &viscosityText)
@@ -38,87 +43,53 @@ void CalibrationSession::start(const QString &viscosityText)
         prompts.message(outOfRangeText(), ProgramInfo::name(), MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
-    if (starting_ || running_) {
+    if (isStarting() || isRunning()) {
         // The port belongs to the check under way: say so, and leave that check alone.
         const LinkFailure failure = LinkFailure::forCommand(LinkCommand::CalibrationStart);
         prompts.message(failure.text, failure.title, MsgButtons::Ok, MsgIcon::Critical);
         return;
     }
 
-    starting_ = true;
-    leaveRequested_ = false;
-    link_->initialCommport();
-    if (!link_->open()) {
-        starting_ = false;
-        link_->reportFailure(LinkCommand::CalibrationStart);
+    if (!run_->open()) {
+        run_->link().reportFailure(LinkCommand::CalibrationStart);
         return;
     }
     const CalibrationPlan plan = CalibrationPlan::forViscosity(*viscosity);
     table_.reset(plan, context_.clock->currentDateTime());
     emit displayChanged();
 
-    const bool sent = download(plan);
-    starting_ = false;
-    if (leaveRequested_)
-        return; // Return during the download: the window is going, nothing more to say
-    if (!sent) {
-        link_->reportFailure(LinkCommand::CalibrationStart);
+    // Whatever the instrument runs is stopped first, then the check's steps replace its sequence.
+    const int rotorBob = RotorBobTable::instrumentCode(*context_.state);
+    QList<QList<QByteArray>> steps;
+    for (const DownloadStep &step : plan.steps())
+        steps << DownloadStream::stepItems(step, rotorBob);
+    // The last download may still be on its way out of its own handler (its message up): it goes later.
+    if (download_)
+        download_.release()->deleteLater();
+    download_ = std::make_unique<CalibrationDownload>(context_, run_->link(), steps);
+    connect(download_.get(), &LinkExchange::finished, this, &CalibrationSession::downloaded);
+    download_->start();
+}
+
+void CalibrationSession::downloaded(bool ok)
+{
+    if (!ok) {
+        // The port message has been shown and the port closed.
         emit displayChanged();
         return;
     }
     status_ = inProgressStatus();
-    framer_.clear();
-    timer_->start();
-    running_ = true;
+    run_->beginTicking();
     emit displayChanged();
-}
-
-bool CalibrationSession::waitAndCheck(double seconds)
-{
-    DelayWithEvents(*context_.clock, seconds);
-    return !leaveRequested_ && link_->isOpen() && !link_->hasFailed();
-}
-
-bool CalibrationSession::download(const CalibrationPlan &plan)
-{
-    // Whatever the instrument runs is stopped first, then the check's steps replace its sequence.
-    if (!link_->writeByte(RealTimeProtocol::StopTest) || !waitAndCheck(StopSettleSeconds))
-        return false;
-    if (!link_->writeByte(DownloadStream::startByte) || !waitAndCheck(PieceSeconds))
-        return false;
-    const int rotorBob = RotorBobTable::instrumentCode(*context_.state);
-    for (const DownloadStep &step : plan.steps()) {
-        if (!link_->writePaced(DownloadStream::stepItems(step, rotorBob), PieceSeconds, true) || leaveRequested_)
-            return false;
-    }
-    // The end of the download and the start byte go out back to back.
-    return link_->write(DownloadStream::endMarker()) && link_->writeByte(RealTimeProtocol::StartStreaming);
 }
 
 void CalibrationSession::tick()
 {
-    // Another command is exchanging bytes with the instrument: this turn is left to the next tick.
-    if (!running_ || context_.clock->commandWaiting())
-        return;
-    if (framer_.holdsOnlyEndOfTest()) {
-        endOfCheck();
-        return;
-    }
-    framer_.append(link_->readAvailable());
-    while (const auto message = framer_.next())
-        table_.take(RealTimeReading::decode(*message));
-    if (link_->hasFailed()) {
-        lineLost();
-        return;
-    }
-    emit displayChanged();
+    run_->tick();
 }
 
 void CalibrationSession::endOfCheck()
 {
-    timer_->stop();
-    link_->close();
-    running_ = false;
     status_ = finishedStatus();
     emit displayChanged();
     context_.prompts->message(finishedText(), QStringLiteral("Message"), MsgButtons::Ok, MsgIcon::Information);
@@ -126,9 +97,6 @@ void CalibrationSession::endOfCheck()
 
 void CalibrationSession::lineLost()
 {
-    timer_->stop();
-    link_->close();
-    running_ = false;
     status_ = lineLostStatus();
     emit displayChanged();
     const LinkFailure failure = LinkFailure::forCommand(LinkCommand::CalibrationStart);
@@ -137,9 +105,7 @@ void CalibrationSession::lineLost()
 
 void CalibrationSession::leave()
 {
-    leaveRequested_ = true;
-    timer_->stop();
-    link_->close();
-    running_ = false;
-    framer_.clear();
+    if (download_)
+        download_->cancel();
+    run_->stop();
 }

@@ -4,11 +4,14 @@
 // the end of the check and Return. Messages go through the context's Prompts; the window shows the texts
 // kept here whenever displayChanged is emitted and forwards its clicks.
 //
-// Start waits with DelayWithEvents, so the window stays usable during the download (about 2 s plus 0.7 s a
-// step): Return then ends the download where it is, and a second Start is refused with the port message
-// while the first one goes on. Nothing is stored; the instrument's downloaded sequence is replaced by the
+// Start returns at once: the download (CalibrationDownload, about 2 s plus 0.7 s a step) goes on on the
+// clock while the window stays usable, and the check's AcquisitionRun reads the line once it is over.
+// Return then ends the download where it is, and a second Start is refused with the port message while
+// the first one goes on. Nothing is stored; the instrument's downloaded sequence is replaced by the
 // check's steps and not sent again afterwards.
+#include "calcheck/CalibrationDownload.h"
 #include "calcheck/CalibrationTable.h"
+#include "realtime/AcquisitionRun.h"
 #include "realtime/MessageFramer.h"
 
 #include <QObject>
@@ -17,14 +20,13 @@
 
 struct AppContext;
 class QTimer;
-class SerialLink;
 
 class CalibrationSession : public QObject {
     Q_OBJECT
 public:
-    static constexpr int TickMilliseconds = 1000;
-    static constexpr double StopSettleSeconds = 2.0; // after byte 6, before the download
-    static constexpr double PieceSeconds = 0.07;     // after each piece of the download
+    static constexpr int TickMilliseconds = AcquisitionRun::TickMilliseconds;
+    static constexpr double StopSettleSeconds = CalibrationDownload::StopSettleSeconds;
+    static constexpr double PieceSeconds = CalibrationDownload::PieceSeconds;
 
     static QString outOfRangeText() { return QStringLiteral("Viscosity measurement out of range."); }
     static QString initialStatus() { return QStringLiteral("CurStatus"); }
@@ -43,38 +45,36 @@ public:
 
     // Window load: selects the port (closed until Start).
     void load();
-    // cmdStart with the text of txtVisc.
+    // cmdStart with the text of txtVisc: opens the port and begins the download (see above).
     void start(const QString &viscosityText);
     // Timer1.
     void tick();
     // cmdReturn (and closing the window): discards a running check or download; the port closes, nothing
-    // is sent, the instrument goes on with whatever it received.
+    // more is sent, the instrument goes on with whatever it received.
     void leave();
 
-    bool isStarting() const { return starting_; }
-    bool isRunning() const { return running_; }
+    // The download is under way.
+    bool isStarting() const { return download_ && download_->isRunning(); }
+    bool isRunning() const { return run_->isRunning(); }
     QString statusText() const { return status_; }
     const CalibrationTable &table() const { return table_; }
-    QTimer *timer() const { return timer_; }
-    const MessageFramer &framer() const { return framer_; }
+    QTimer *timer() const { return run_->timer(); }
+    const MessageFramer &framer() const { return run_->framer(); }
 
 signals:
     // The table, the status text or the running state changed.
     void displayChanged();
 
 private:
-    bool download(const CalibrationPlan &plan);
-    bool waitAndCheck(double seconds);
+    AcquisitionRun::Handlers runHandlers();
+    void downloaded(bool ok);
     void endOfCheck();
     void lineLost();
 
     AppContext &context_;
-    std::unique_ptr<SerialLink> link_;
-    QTimer *timer_ = nullptr;
-    MessageFramer framer_;
     CalibrationTable table_;
     QString status_ = initialStatus();
-    bool starting_ = false;
-    bool running_ = false;
-    bool leaveRequested_ = false;
+    std::unique_ptr<AcquisitionRun> run_;
+    // The download under way, or the last one until the next Start.
+    std::unique_ptr<CalibrationDownload> download_;
 };

@@ -104,8 +104,9 @@ bool SettingsFile::writeFromSetup(const QString &path, int portIndex, int unitSy
     return writeLines(path, {printForm(portIndex), printForm(unitSystem), printForm(screenFactor)});
 }
 
-bool SettingsFile::resetScreen(const QString &path)
+bool SettingsFile::resetScreen(const QString &path, ProgramState &state)
 {
+    state.ScreenFactor = 1.0;
     bool exists = false;
     QStringList lines = readLines(path, exists);
     if (lines.isEmpty())

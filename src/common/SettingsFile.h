@@ -25,8 +25,8 @@ public:
     // The screen factor scales every control twice (when its place is recorded and when it is placed), so
     // above 1 the right and bottom edges of each window move out of reach, and well below 1 the texts no
     // longer fit their controls. Factors outside this range are refused.
-    static constexpr double MinScreenFactor = 0.9;
-    static constexpr double MaxScreenFactor = 1.0;
+    static constexpr double MinScreenFactor = 0.5;
+    static constexpr double MaxScreenFactor = 2.0;
     static bool isUsableScreenFactor(double factor) { return factor >= MinScreenFactor && factor <= MaxScreenFactor; }
     // What the user is told about a refused factor; `kept` is the factor used instead.
     static QString screenFactorRefusedText(const QString &given, double kept);
@@ -41,8 +41,9 @@ public:
     static bool writeFromSetup(const QString &path, int portIndex, int unitSystem, double screenFactor);
 
     // Reset Screen: keeps lines 1 and 2 character for character and writes 1 as line 3; lines after the
-    // third are dropped. A missing file gets the defaults for lines 1 and 2.
-    static bool resetScreen(const QString &path);
+    // third are dropped. A missing file gets the defaults for lines 1 and 2. The program's ScreenFactor is
+    // 1 from now on, whether or not the file could be written.
+    static bool resetScreen(const QString &path, ProgramState &state);
 
     // The classic numeric print form: " 5 ", "-1.25 ".
     static QString printForm(double value);

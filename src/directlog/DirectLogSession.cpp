@@ -13,25 +13,50 @@
 #include "platform/Prompts.h"
 #include "realtime/RealTimeProtocol.h"
 #include "realtime/RealTimeReading.h"
-#include "realtime/StartHandshake.h"
 #include "store/Database.h"
 #include "store/ProtectedFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
 
 #include <cstdio>
+#include <utility>
 
 DirectLogSession::DirectLogSession(AppContext &context, ChartModel &chart, QObject *parent)
     : QObject(parent), context_(context), chart_(chart), liveChart_(chart, ChartPoints, XWindow),
-      link_(std::make_unique<SerialLink>(context))
+      run_(std::make_unique<AcquisitionRun>(context, runHandlers()))
+{}
+
+AcquisitionRun::Handlers DirectLogSession::runHandlers()
 {
-    timer_ = new QTimer(this);
-    timer_->setObjectName(QStringLiteral("Timer1"));
-    timer_->setInterval(TickMilliseconds);
-    connect(timer_, &QTimer::timeout, this, &DirectLogSession::tick);
+    AcquisitionRun::Handlers h;
+    h.answered = [this] { runStarted(); };
+    h.notAnswered = [this](StartHandshake::Result result) {
+        emit displayChanged();
+        if (result == StartHandshake::Result::TimedOut)
+            context_.prompts->message(noResponseText(), QStringLiteral("Communication Error"), MsgButtons::Ok,
+                                      MsgIcon::Exclamation);
+        else
+            run_->link().reportFailure(LinkCommand::DirectLogRun);
+    };
+    h.reading = [this](const RealTimeReading &reading, const QDateTime &when) { take(reading, when); };
+    h.read = [this](int) {
+        if (batch_.isEmpty())
+            return;
+        // Handed over, not written: the tick never waits for the file.
+        recordedLines_ += batch_.size();
+        writer_->post([lines = std::exchange(batch_, {})](DirectLogWriter &w) { w.append(lines); });
+    };
+    h.ticked = [this](bool) { emit displayChanged(); };
+    h.endOfTest = [this] {
+        // The instrument ended its run; the buttons stay as they are until Stop.
+        endRun();
+        emit displayChanged();
+        context_.prompts->message(finishedText(), QStringLiteral("Message"), MsgButtons::Ok, MsgIcon::Information);
+    };
+    h.lineLost = [this] { lineLost(); };
+    return h;
 }
 
 DirectLogSession::~DirectLogSession()
@@ -42,9 +67,8 @@ DirectLogSession::~DirectLogSession()
 QString DirectLogSession::statusText() const
 {
     QStringList parts;
-    if (running_ && context_.clock->now() - lastDataAt_ >= NoDataSeconds)
-        parts << QStringLiteral("No data from the K7100 since %1")
-                     .arg(lastDataTime_.toString(QStringLiteral("hh:mm:ss")));
+    if (run_->isSilent())
+        parts << AcquisitionRun::noDataText(run_->lastDataTime());
     const qsizetype waiting = waitingLines();
     if (waiting > 0)
         parts << (waiting == 1 ? QStringLiteral("1 line waiting for the data file")
@@ -61,7 +85,7 @@ void DirectLogSession::buildChart()
 
 void DirectLogSession::load()
 {
-    timer_->stop();
+    run_->stop();
     speed_ = DirectLogEntries::DefaultSpeed;
     rate_ = DirectLogEntries::DefaultRate;
     buttons_ = Buttons{};
@@ -74,18 +98,19 @@ void DirectLogSession::sendRunSpeed()
 {
     const QByteArray command =
         DirectLogEntries::runSpeedCommand(speed_, RotorBobTable::instrumentCode(*context_.state));
-    if (running_) {
+    SerialLink &link = run_->link();
+    if (isRunning() || isStarting()) {
         // The run keeps its port; the instrument changes speed at once.
-        if (!link_->write(command))
+        if (!link.write(command))
             lineLost();
         return;
     }
-    link_->initialCommport();
-    if (!link_->open() || !link_->write(command)) {
-        link_->reportFailure(LinkCommand::DirectLogSpeedOrStop);
+    link.initialCommport();
+    if (!link.open() || !link.write(command)) {
+        link.reportFailure(LinkCommand::DirectLogSpeedOrStop);
         return;
     }
-    link_->close();
+    link.close();
 }
 
 QString DirectLogSession::speedEntered(const QString &text)
@@ -134,11 +159,11 @@ bool DirectLogSession::replaceExistingFile(const QString &path)
 
 void DirectLogSession::run(const QString &fileName)
 {
-    if (running_)
+    if (isRunning() || isStarting())
         return;
     // The last run's writer ends first; Run is not offered while it still tries lines, so this is at once.
     finishFile(tellFinish_, true);
-    ProgramState &state = *context_.state;
+    const ProgramState &state = *context_.state;
     Prompts &prompts = *context_.prompts;
     if (state.RateFactor == 0) {
         prompts.message(notSetUpText(), QStringLiteral("Operation Error"), MsgButtons::Ok, MsgIcon::Exclamation);
@@ -156,25 +181,23 @@ void DirectLogSession::run(const QString &fileName)
         return;
 
     buildChart();
-    link_->initialCommport();
-    if (!link_->open() || !link_->writeByte(RealTimeProtocol::StartStreaming)) {
-        link_->reportFailure(LinkCommand::DirectLogRun);
+    if (!run_->open() || !run_->sendStart()) {
+        run_->link().reportFailure(LinkCommand::DirectLogRun);
         return;
     }
-    switch (StartHandshake::wait(*link_, *context_.clock)) {
-    case StartHandshake::Result::Answered: break;
-    case StartHandshake::Result::TimedOut:
-        link_->close();
-        prompts.message(noResponseText(), QStringLiteral("Communication Error"), MsgButtons::Ok, MsgIcon::Exclamation);
-        return;
-    case StartHandshake::Result::PortFailed: link_->reportFailure(LinkCommand::DirectLogRun); return;
-    }
+    startingPath_ = path;
+    emit displayChanged();
+}
 
+void DirectLogSession::runStarted()
+{
+    const QString path = startingPath_;
     dataFilePath_ = path;
     recordedLines_ = receivedLines_ = writtenLines_ = 0;
     writerStarted_ = false;
     noticeShown_ = false;
     recoveryFile_.clear();
+    batch_.clear();
     writer_ = std::make_unique<WorkerThread<DirectLogWriter>>(QStringLiteral("Data file"), path);
     const int run = ++writerRun_;
     connect(writer_->worker(), &DirectLogWriter::reported, this,
@@ -188,13 +211,8 @@ void DirectLogSession::run(const QString &fileName)
     });
     writer_->post([](DirectLogWriter &w) { w.start(); });
 
-    factors_ = RunFactors::fromState(state);
-    framer_.clear();
+    factors_ = RunFactors::fromState(*context_.state);
     liveChart_.startAt(context_.clock->currentDateTime());
-    lastDataAt_ = context_.clock->now();
-    lastDataTime_ = context_.clock->currentDateTime();
-    running_ = true;
-    timer_->start();
     setRunningButtons();
     emit displayChanged();
 }
@@ -207,43 +225,18 @@ void DirectLogSession::setRunningButtons()
 
 void DirectLogSession::tick()
 {
-    // Another command is exchanging bytes with the instrument: this turn is left to the next tick.
-    if (!running_ || context_.clock->commandWaiting())
+    run_->tick();
+}
+
+void DirectLogSession::take(const RealTimeReading &reading, const QDateTime &when)
+{
+    if (!reading.isValid())
         return;
-    if (framer_.holdsOnlyEndOfTest()) {
-        // The instrument ended its run; the buttons stay as they are until Stop.
-        endRun();
-        emit displayChanged();
-        context_.prompts->message(finishedText(), QStringLiteral("Message"), MsgButtons::Ok, MsgIcon::Information);
-        return;
-    }
-    framer_.append(link_->readAvailable());
-    QStringList lines;
-    while (const auto message = framer_.next()) {
-        const RealTimeReading reading = RealTimeReading::decode(*message);
-        if (!reading.isValid())
-            continue;
-        const QDateTime t = context_.clock->currentDateTime();
-        lastDataAt_ = context_.clock->now();
-        lastDataTime_ = t;
-        const DirectLogValues v = DirectLogValues::from(reading, factors_);
-        liveChart_.addPoint(t, v.stress, v.viscosity, v.temperature, v.dial);
-        if (recording_ && DirectLogEntries::shouldRecord(reading.secondsInStep(), rate_)) {
-            const QString text = DirectLogDataFile::line(reading.secondsInStep(), t.time(), reading.shearStress(),
-                                                         double(reading.speedHundredths()) / 100.0, v.viscosity);
-            lines << text;
-        }
-    }
-    if (!lines.isEmpty()) {
-        // Handed over, not written: the tick never waits for the file.
-        recordedLines_ += lines.size();
-        writer_->post([lines](DirectLogWriter &w) { w.append(lines); });
-    }
-    if (link_->hasFailed()) {
-        lineLost();
-        return;
-    }
-    emit displayChanged();
+    const DirectLogValues v = DirectLogValues::from(reading, factors_);
+    liveChart_.addPoint(when, v.stress, v.viscosity, v.temperature, v.dial);
+    if (recording_ && DirectLogEntries::shouldRecord(reading.secondsInStep(), rate_))
+        batch_ << DirectLogDataFile::line(reading.secondsInStep(), when.time(), reading.shearStress(),
+                                          double(reading.speedHundredths()) / 100.0, v.viscosity);
 }
 
 void DirectLogSession::writerReported(qint64 received, qint64 written, const QString &reason)
@@ -282,10 +275,7 @@ void DirectLogSession::endRun(bool tell)
 
 void DirectLogSession::stopRun()
 {
-    timer_->stop();
-    framer_.clear();
-    link_->close();
-    running_ = false;
+    run_->stop();
 }
 
 void DirectLogSession::finishFile(bool tell, bool wait)
@@ -339,17 +329,12 @@ void DirectLogSession::lineLost()
 
 void DirectLogSession::stop()
 {
-    bool sent = true;
-    if (!link_->isOpen()) {
-        link_->initialCommport();
-        sent = link_->open();
-    }
-    sent = sent && link_->writeByte(RealTimeProtocol::StopTest);
+    const bool sent = run_->sendStop();
     endRun();
     buttons_ = Buttons{};
     emit displayChanged();
     if (!sent)
-        link_->reportFailure(LinkCommand::DirectLogSpeedOrStop);
+        run_->link().reportFailure(LinkCommand::DirectLogSpeedOrStop);
 }
 
 void DirectLogSession::startRecording()
@@ -368,9 +353,9 @@ void DirectLogSession::stopRecording()
 
 void DirectLogSession::exit(bool tell)
 {
-    if (running_) {
-        if (link_->isOpen())
-            (void)link_->writeByte(RealTimeProtocol::StopTest);
+    if (isRunning() || isStarting()) {
+        if (run_->link().isOpen())
+            (void)run_->link().writeByte(RealTimeProtocol::StopTest);
         stopRun();
     }
     // The screen or the program is going: no event loop may be left to hear the writer's end, so its last

@@ -13,11 +13,13 @@
 // the end of the run's tries happen there too, and the operator is told what was left when they are over
 // (Exit and the end of the program wait for them).
 //
-// When no valid message has come for NoDataSeconds during a run, the status says since when; the run
-// goes on.
+// The line is read by an AcquisitionRun. Run returns once the start byte is out; the run is on when the
+// instrument answers (isStarting() meanwhile: Run is not offered, Stop gives the start up). When no valid
+// message has come for NoDataSeconds during a run, the status says since when; the run goes on.
 #include "directlog/DirectLogDataFile.h"
 #include "directlog/DirectLogWriter.h"
 #include "platform/WorkerThread.h"
+#include "realtime/AcquisitionRun.h"
 #include "realtime/LiveChart.h"
 #include "realtime/MessageFramer.h"
 #include "realtime/RunFactors.h"
@@ -25,12 +27,12 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 struct AppContext;
 class ChartModel;
 class QTimer;
-class SerialLink;
 
 class DirectLogSession : public QObject {
     Q_OBJECT
@@ -47,7 +49,7 @@ public:
     static QString noResponseText() { return QStringLiteral("No response from K7100, please check connection."); }
     static QString finishedText() { return QStringLiteral("Test is finished."); }
     static QString dataFileTitle() { return QStringLiteral("Data File Error"); }
-    static constexpr double NoDataSeconds = 10.0;
+    static constexpr double NoDataSeconds = AcquisitionRun::NoDataSeconds;
     static constexpr int FinalAttempts = 3;
 
     struct Buttons {
@@ -71,6 +73,7 @@ public:
     // list must show.
     QString rateEntered(const QString &text);
 
+    // Sends the start byte; the run begins when the instrument answers.
     void run(const QString &fileName);
     void tick();
     void stop();
@@ -81,14 +84,16 @@ public:
     // operator is told where (else the error output is).
     void exit(bool tell = true);
 
-    bool isRunning() const { return running_; }
+    bool isRunning() const { return run_->isRunning(); }
+    // Between the start byte and the instrument's answer.
+    bool isStarting() const { return run_->isStarting(); }
     bool isRecording() const { return recording_; }
     // Run waits while the last run's refused lines are still being tried (a few seconds), so that starting
     // again never has to wait for the file.
     Buttons buttons() const
     {
         Buttons shown = buttons_;
-        shown.run = shown.run && !(finishing_ && receivedLines_ > writtenLines_);
+        shown.run = shown.run && !isStarting() && !(finishing_ && receivedLines_ > writtenLines_);
         return shown;
     }
     double speed() const { return speed_; }
@@ -108,13 +113,16 @@ public:
     // The file the waiting lines were saved in when the last run ended ("" when none was needed).
     QString recoveryFile() const { return recoveryFile_; }
     LiveChart &liveChart() { return liveChart_; }
-    QTimer *timer() const { return timer_; }
-    const MessageFramer &framer() const { return framer_; }
+    QTimer *timer() const { return run_->timer(); }
+    const MessageFramer &framer() const { return run_->framer(); }
 
 signals:
     void displayChanged();
 
 private:
+    AcquisitionRun::Handlers runHandlers();
+    void runStarted();
+    void take(const RealTimeReading &reading, const QDateTime &when);
     void sendRunSpeed();
     void buildChart();
     void setRunningButtons();
@@ -130,11 +138,10 @@ private:
     AppContext &context_;
     ChartModel &chart_;
     LiveChart liveChart_;
-    std::unique_ptr<SerialLink> link_;
-    QTimer *timer_ = nullptr;
-    MessageFramer framer_;
     RunFactors factors_;
     QString dataFilePath_;
+    QString startingPath_; // the data file of a run waiting for the instrument's answer
+    QStringList batch_;    // the tick's lines to record, handed to the writer at the end of its read
     std::unique_ptr<WorkerThread<DirectLogWriter>> writer_;
     int writerRun_ = 0; // tells a report of this run's writer from a late one of an earlier run's
     bool writerStarted_ = false;
@@ -145,11 +152,9 @@ private:
     Buttons buttons_;
     double speed_ = 300;
     double rate_ = 1;
-    bool running_ = false;
     bool recording_ = false;
     qint64 recordedLines_ = 0;
     bool noticeShown_ = false;
-    double lastDataAt_ = 0;
-    QDateTime lastDataTime_;
     QString recoveryFile_;
+    std::unique_ptr<AcquisitionRun> run_; // last: gone before anything its handlers use
 };

@@ -10,12 +10,17 @@
 //
 // A failure has been told to the user (through the context's prompts, with the command's own texts) by the
 // time finished(false) comes. Destroying a running exchange stops it and closes its port.
+//
+// An exchange may also run on a port its caller holds open (a run that goes on reading after it, as the
+// calibration check's download does): it then leaves the port open when it succeeds, closes it on a failure
+// as any exchange does, and hears no news of arriving bytes (the port's owner does).
 #include "link/LinkFailure.h"
 #include "link/SerialLink.h"
 #include "platform/Clock.h"
 
 #include <QObject>
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct AppContext;
@@ -29,6 +34,9 @@ public:
     // its handlers, never inside the caller's call. Ignored while it runs.
     void start();
     bool isRunning() const { return running_; }
+    // Ends a running exchange where it is, silently: nothing more is sent, no finished() comes. The exchange's
+    // own port closes; a borrowed one is left to its owner.
+    void cancel();
 
 signals:
     // Text for the caller's status panel.
@@ -37,6 +45,8 @@ signals:
 
 protected:
     LinkExchange(AppContext &context, QObject *parent);
+    // On `link`, open and owned by the caller, which must outlive the exchange.
+    LinkExchange(AppContext &context, SerialLink &link, QObject *parent);
 
     AppContext &context() { return context_; }
     SerialLink &link() { return link_; }
@@ -54,8 +64,11 @@ protected:
     void fail(LinkCommand command);
 
 private:
+    void onTimer();
+
     AppContext &context_;
-    SerialLink link_;
+    std::unique_ptr<SerialLink> ownLink_; // null on a borrowed port
+    SerialLink &link_;
     ClockTimer timer_;
     std::optional<Clock::CommandWait> busy_;
     bool running_ = false;

@@ -2,7 +2,6 @@
 
 #include "common/AppContext.h"
 #include "common/ProgramState.h"
-#include "platform/Clock.h"
 #include "platform/PortMap.h"
 #include "platform/Prompts.h"
 #include "platform/SerialPort.h"
@@ -50,38 +49,6 @@ bool SerialLink::write(const QByteArray &bytes)
     if (!isOpen())
         return false;
     return port_->write(bytes) && !port_->hasFailed();
-}
-
-bool SerialLink::writePaced(const QList<QByteArray> &pieces, double pause, bool userInput)
-{
-    for (const QByteArray &piece : pieces) {
-        if (!write(piece))
-            return false;
-        if (userInput)
-            DelayWithEvents(*context_.clock, pause);
-        else
-            Delay(*context_.clock, pause);
-        // The wait may have let the driver report a lost line.
-        if (hasFailed())
-            return false;
-    }
-    return true;
-}
-
-std::optional<QByteArray> SerialLink::readUntilQuiet(double quiet, qsizetype limit)
-{
-    QByteArray reply;
-    do {
-        reply += readAvailable();
-        if (hasFailed())
-            return std::nullopt;
-        if (limit > 0 && reply.size() > limit)
-            return reply;
-        Delay(*context_.clock, quiet);
-    } while (bytesAvailable() != 0);
-    if (hasFailed())
-        return std::nullopt;
-    return reply;
 }
 
 void SerialLink::setBytesArrivedHandler(std::function<void()> handler)

@@ -7,29 +7,21 @@
 //                   ... ; link.close();
 // A timer-driven run opens once at Start, calls readAvailable() on every tick and checks hasFailed().
 //
-// The exchanges of the main window and the setup screen (LinkExchange) pace and time their requests with
-// clock timers and read when bytes arrive. The blocking writePaced and readUntilQuiet are left for the
-// commands that still wait inside a call: their waits go through the context's Clock (Delay: the window
-// repaints and nothing else runs, unless a caller asks for user input as the calibration check does).
+// Nothing here waits: the exchanges (LinkExchange) pace and time their requests with clock timers and read
+// when bytes arrive, and the real-time runs (AcquisitionRun) read on their tick.
 #include "link/LinkFailure.h"
 #include "link/LinkProtocol.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
-#include <optional>
 
 struct AppContext;
 class SerialPort;
 
 class SerialLink {
 public:
-    // Pause after each piece of a paced write, and the silence that ends a reply.
-    static constexpr double pacing = LinkProtocol::Pacing;
-    static constexpr double quietTime = LinkProtocol::QuietTime;
-
     // Takes a new, closed port from context.makePort.
     explicit SerialLink(AppContext &context);
     ~SerialLink();
@@ -51,15 +43,7 @@ public:
     // One write. False when the port is closed or the line failed.
     [[nodiscard]] bool write(const QByteArray &bytes);
     [[nodiscard]] bool writeByte(char code) { return write(QByteArray(1, code)); }
-    // Each piece is its own write followed by a wait of `pause` seconds on the clock (Delay, or
-    // DelayWithEvents when userInput). Stops at the first piece that cannot be written.
-    [[nodiscard]] bool writePaced(const QList<QByteArray> &pieces, double pause = pacing, bool userInput = false);
 
-    // The reply to a request just written: take everything waiting, wait `quiet` seconds, and go on while
-    // more bytes have come in. A reply that starts later than `quiet` after the call is empty. nullopt
-    // when the line failed meanwhile. With a limit, reading stops as soon as the reply is longer than
-    // `limit` bytes (a line that never pauses): the reply then returned is longer than the limit.
-    std::optional<QByteArray> readUntilQuiet(double quiet = quietTime, qsizetype limit = 0);
     // Who hears when bytes arrive on this link's port (an exchange's state machine); replaces the last one.
     void setBytesArrivedHandler(std::function<void()> handler);
     // Everything waiting now (a timer tick's read); empty when nothing waits or the line failed.

@@ -13,7 +13,9 @@
 #include <QDir>
 #include <QSqlError>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 StoredTestUpload::StoredTestUpload(AppContext &context, QObject *parent) : LinkExchange(context, parent) {}
 
@@ -165,47 +167,75 @@ bool StoredTestUpload::storeRecords(QSqlDatabase db, qint64 testId, const Stored
     return true;
 }
 
-std::optional<StoredTestUpload::StoredAs> StoredTestUpload::storeRetrieved(AppContext &context,
-                                                                           const StoredTestUploadResult &upload,
-                                                                           int testId, const QString &testName,
-                                                                           int attempts)
-{
-    QSqlDatabase db = context.database->connection();
+namespace {
+
+// One retrieved test being stored: its tries, a second apart on the clock, and what is told at the end.
+struct RetrievedStoring : std::enable_shared_from_this<RetrievedStoring> {
+    AppContext &context;
     RecoveredTest test;
-    test.info = TestLibrary(db).findById(testId).value_or(RelatedInfoRecord());
+    StoredTestUpload::StoredDone done;
+    int attemptsLeft = 0;
+
+    RetrievedStoring(AppContext &c, RecoveredTest t, StoredTestUpload::StoredDone d, int attempts)
+        : context(c), test(std::move(t)), done(std::move(d)), attemptsLeft(attempts)
+    {}
+
+    void attempt()
+    {
+        QSqlDatabase db = context.database->connection();
+        const RecoveredTests::Outcome outcome = RecoveredTests::restore(db, test);
+        --attemptsLeft;
+        if (outcome.ok()) {
+            Database::checkpoint(db);
+            if (outcome.kind == RecoveredTests::Outcome::Kind::StoredAsNew)
+                finish(StoredTestUpload::StoredAs{
+                    TestLibrary(db).find(outcome.testName).value_or(RelatedInfoRecord()).testId, outcome.testName});
+            else
+                finish(StoredTestUpload::StoredAs{test.info.testId, test.info.testName});
+            return;
+        }
+        if (attemptsLeft > 0) {
+            context.clock->startTimer(1.0, [self = shared_from_this()] { self->attempt(); });
+            return;
+        }
+        test.reason = outcome.error;
+        tellRecoveryFile(outcome.error);
+        finish(std::nullopt);
+    }
+
+    void tellRecoveryFile(const QString &error)
+    {
+        QString fileError;
+        const QString file = RecoveryFile::write(test, RecoveryFile::foldersFor(context.database->path()),
+                                                 context.clock->currentDateTime(), &fileError);
+        const QString where = file.isEmpty()
+            ? QStringLiteral("They could not be written to a recovery file either (%1).").arg(fileError)
+            : QStringLiteral("They were saved in the file\n%1\nUse \"Import Recovered Test...\" in the File menu to "
+                             "store them once the database accepts them again.")
+                  .arg(QDir::toNativeSeparators(file));
+        context.prompts->message(QStringLiteral("The %1 readings of the retrieved test %2 could not be stored in the "
+                                                "database: %3.\n\n%4\n\nThe K7100 still holds the test as well.")
+                                     .arg(test.points.size())
+                                     .arg(test.info.testName, error, where),
+                                 QStringLiteral("Database Error"), MsgButtons::Ok, MsgIcon::Critical);
+    }
+
+    void finish(const std::optional<StoredTestUpload::StoredAs> &storedAs)
+    {
+        if (done)
+            done(storedAs);
+    }
+};
+
+} // namespace
+
+void StoredTestUpload::storeRetrieved(AppContext &context, const StoredTestUploadResult &upload, int testId,
+                                      const QString &testName, StoredDone done, int attempts)
+{
+    RecoveredTest test;
+    test.info = TestLibrary(context.database->connection()).findById(testId).value_or(RelatedInfoRecord());
     test.info.testId = testId;
     test.info.testName = testName;
     test.points = points(upload);
-
-    RecoveredTests::Outcome outcome;
-    for (int i = 0; i < attempts; ++i) {
-        outcome = RecoveredTests::restore(db, test);
-        if (outcome.ok())
-            break;
-        if (i + 1 < attempts)
-            Delay(*context.clock, 1.0);
-    }
-    if (outcome.ok()) {
-        Database::checkpoint(db);
-        if (outcome.kind == RecoveredTests::Outcome::Kind::StoredAsNew)
-            return StoredAs{TestLibrary(db).find(outcome.testName).value_or(RelatedInfoRecord()).testId,
-                            outcome.testName};
-        return StoredAs{testId, testName};
-    }
-
-    test.reason = outcome.error;
-    QString fileError;
-    const QString file = RecoveryFile::write(test, RecoveryFile::foldersFor(context.database->path()),
-                                             context.clock->currentDateTime(), &fileError);
-    const QString where = file.isEmpty()
-        ? QStringLiteral("They could not be written to a recovery file either (%1).").arg(fileError)
-        : QStringLiteral("They were saved in the file\n%1\nUse \"Import Recovered Test...\" in the File menu to store "
-                         "them once the database accepts them again.")
-              .arg(QDir::toNativeSeparators(file));
-    context.prompts->message(QStringLiteral("The %1 readings of the retrieved test %2 could not be stored in the "
-                                            "database: %3.\n\n%4\n\nThe K7100 still holds the test as well.")
-                                 .arg(test.points.size())
-                                 .arg(test.info.testName, outcome.error, where),
-                             QStringLiteral("Database Error"), MsgButtons::Ok, MsgIcon::Critical);
-    return std::nullopt;
+    std::make_shared<RetrievedStoring>(context, std::move(test), std::move(done), std::max(1, attempts))->attempt();
 }

@@ -51,16 +51,18 @@ public:
     static TestPoints points(const StoredTestUploadResult &upload);
 
     // The retrieve command's storing, after the related-information dialog made the test testId: the points
-    // go into that test in one transaction, tried again up to `attempts` times a second apart while the
-    // database refuses them. A test deleted meanwhile is stored again under a free name. What the database
-    // still refuses is written to a recovery file beside it and the user is told where. The test that
-    // holds the points (id and name) when they are in the database; nullopt otherwise.
+    // go into that test in one transaction, tried up to `attempts` times a second apart (on the clock's
+    // timer: nothing waits meanwhile) while the database refuses them. A test deleted meanwhile is stored
+    // again under a free name. What the database still refuses is written to a recovery file beside it and
+    // the user is told where. `done` gets the test that holds the points (id and name) when they are in the
+    // database, nullopt otherwise; it runs before storeRetrieved returns when the first try settles it.
     struct StoredAs {
         int testId = 0;
         QString testName;
     };
-    static std::optional<StoredAs> storeRetrieved(AppContext &context, const StoredTestUploadResult &upload, int testId,
-                                                  const QString &testName, int attempts = 3);
+    using StoredDone = std::function<void(const std::optional<StoredAs> &)>;
+    static void storeRetrieved(AppContext &context, const StoredTestUploadResult &upload, int testId,
+                               const QString &testName, StoredDone done, int attempts = 3);
 
 private:
     enum class Phase { RotorBobReply, RecordsReply };

@@ -30,7 +30,9 @@ public:
                                          const QString &defaultText = {}) = 0;
 
     // File dialogs; an empty string when the user cancels. filter uses Qt's "Text (*.txt);;All (*)" form.
-    virtual QString saveFileName(const QString &title, const QString &proposed, const QString &filter) = 0;
+    // `selectedFilter`: the entry of `filter` chosen at first (the first one when empty).
+    virtual QString saveFileName(const QString &title, const QString &proposed, const QString &filter,
+                                 const QString &selectedFilter = QString()) = 0;
     virtual QString openFileName(const QString &title, const QString &dir, const QString &filter) = 0;
 
     // The print dialog: sets up the printer; false when the user cancels.

@@ -120,11 +120,14 @@ std::optional<QString> QtPrompts::input(const QString &prompt, const QString &ti
     return text;
 }
 
-QString QtPrompts::saveFileName(const QString &title, const QString &proposed, const QString &filter)
+QString QtPrompts::saveFileName(const QString &title, const QString &proposed, const QString &filter,
+                                const QString &selectedFilter)
 {
     if (unattended_)
         return {};
-    return QFileDialog::getSaveFileName(parentWidget(), title, proposed, filter);
+    QString selected = selectedFilter;
+    return QFileDialog::getSaveFileName(parentWidget(), title, proposed, filter,
+                                        selected.isEmpty() ? nullptr : &selected);
 }
 
 QString QtPrompts::openFileName(const QString &title, const QString &dir, const QString &filter)

@@ -1,6 +1,5 @@
 #pragma once
-// The real clock: monotonic time from QElapsedTimer. Its waits repaint the windows (Delay) or keep the
-// whole event loop turning (DelayWithEvents), as Clock describes; its timers are the event loop's.
+// The real clock: monotonic time from QElapsedTimer; its timers are the event loop's.
 #include "platform/Clock.h"
 #include "platform/EventLoopTimers.h"
 
@@ -11,7 +10,6 @@ public:
     SteadyClock();
     double now() const override;
     QDateTime currentDateTime() const override;
-    void wait(double seconds, bool userInput) override;
     TimerId startTimer(double seconds, std::function<void()> due) override;
     void stopTimer(TimerId id) override;
 

@@ -1,6 +1,6 @@
 #include "realtime/RealTimeNaming.h"
 
-#include "common/ProgramState.h"
+#include "common/NumberText.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "store/SampleTime.h"
@@ -8,9 +8,8 @@
 
 #include <cmath>
 
-RealTimeNaming::RealTimeNaming(ProgramState &state, Prompts &prompts, Clock &clock, TestLibrary &library,
-                               const QLocale &locale)
-    : state_(state), prompts_(prompts), clock_(clock), library_(library), locale_(locale)
+RealTimeNaming::RealTimeNaming(Prompts &prompts, Clock &clock, TestLibrary &library, const QLocale &locale)
+    : prompts_(prompts), clock_(clock), library_(library), locale_(locale)
 {}
 
 namespace {
@@ -22,25 +21,26 @@ QDateTime wholeSeconds(const QDateTime &t)
 
 QString RealTimeNaming::load()
 {
-    state_.CustomRB = false;
-    return SampleTime::toDisplay(wholeSeconds(clock_.currentDateTime()));
+    answer_ = RealTimeNamingAnswer();
+    return SampleTime::toGeneralDate(wholeSeconds(clock_.currentDateTime()), locale_);
 }
 
 void RealTimeNaming::chooseCustom(bool custom)
 {
-    state_.CustomRB = custom;
+    answer_.CustomRB = custom;
 }
 
 bool RealTimeNaming::isCustom() const
 {
-    return state_.CustomRB;
+    return answer_.CustomRB;
 }
 
 bool RealTimeNaming::parseFactor(const QString &text, double *value)
 {
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(v) || v <= 0)
+    // The leading number, as the factor fields have always been read ("2x" is 2, "1,5" is 1); only a
+    // factor that reads as zero (or less, or no finite number) is refused.
+    const double v = NumberText::Val(text);
+    if (!std::isfinite(v) || v <= 0)
         return false;
     *value = v;
     return true;
@@ -54,7 +54,7 @@ bool RealTimeNaming::refuse(const QString &text, const QString &title)
 
 bool RealTimeNaming::accept(RealTimeNamingFields &fields)
 {
-    state_.RelatedOk = true;
+    answer_.RelatedOk = true;
     const QString name = fields.testName.trimmed();
     if (name.isEmpty())
         return refuse(QStringLiteral("Must enter a test name."), QStringLiteral("Blank Input Error."));
@@ -66,14 +66,14 @@ bool RealTimeNaming::accept(RealTimeNamingFields &fields)
     // is no number would silently become that zero: both are refused before anything is stored.
     double stressFactor = 0;
     double rateFactor = 0;
-    if (state_.CustomRB
+    if (answer_.CustomRB
         && (!parseFactor(fields.stressFactor, &stressFactor) || !parseFactor(fields.rateFactor, &rateFactor)))
         return refuse(inputErrorText(), QStringLiteral("Input Error"));
 
     QDateTime sampleTime;
     if (fields.sampleTime.trimmed().isEmpty()) {
         sampleTime = wholeSeconds(clock_.currentDateTime());
-    } else if (const auto typed = SampleTime::parse(fields.sampleTime, locale_)) {
+    } else if (const auto typed = SampleTime::parse(fields.sampleTime, locale_, clock_.currentDateTime().date())) {
         sampleTime = *typed;
     } else {
         // The column holds date-times: a text that is no date cannot be stored.
@@ -91,23 +91,22 @@ bool RealTimeNaming::accept(RealTimeNamingFields &fields)
         return refuse(QStringLiteral("The test could not be stored: %1. Please try again.").arg(library_.lastError()),
                       QStringLiteral("Database Error"));
 
-    testName_ = name;
-    testId_ = *id;
     fields.testName = name;
     fields.mudId = record.mudId;
-    fields.sampleTime = SampleTime::toDisplay(sampleTime);
-    state_.NewTestId = *id;
-    state_.CurrentMudId = fields.mudId;
-    state_.CurrentSampleTime = fields.sampleTime;
-    state_.CurrentCompany = fields.companyName;
-    if (state_.CustomRB) {
-        state_.CustomStressFactor = stressFactor;
-        state_.CustomRateFactor = rateFactor;
+    fields.sampleTime = SampleTime::toGeneralDate(sampleTime, locale_);
+    answer_.testName = name;
+    answer_.NewTestId = *id;
+    answer_.CurrentMudId = fields.mudId;
+    answer_.CurrentSampleTime = fields.sampleTime;
+    answer_.CurrentCompany = fields.companyName;
+    if (answer_.CustomRB) {
+        answer_.CustomStressFactor = stressFactor;
+        answer_.CustomRateFactor = rateFactor;
     }
     return true;
 }
 
 void RealTimeNaming::cancel()
 {
-    state_.RelatedOk = false;
+    answer_.RelatedOk = false;
 }

@@ -12,7 +12,6 @@
 #include "realtime/RealTimeProtocol.h"
 #include "realtime/RealTimeReading.h"
 #include "realtime/RecordedPoint.h"
-#include "realtime/StartHandshake.h"
 #include "store/Database.h"
 #include "store/NameFold.h"
 #include "store/RecoveredTests.h"
@@ -20,29 +19,49 @@
 
 #include <QDir>
 #include <QSqlRecord>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 RealTimeSession::RealTimeSession(AppContext &context, ChartModel &chart, QObject *parent)
-    : QObject(parent), context_(context), liveChart_(chart), link_(std::make_unique<SerialLink>(context))
+    : QObject(parent), context_(context), liveChart_(chart),
+      run_(std::make_unique<AcquisitionRun>(context, runHandlers()))
+{}
+
+AcquisitionRun::Handlers RealTimeSession::runHandlers()
 {
-    timer_ = new QTimer(this);
-    timer_->setObjectName(QStringLiteral("Timer1"));
-    timer_->setInterval(TickMilliseconds);
-    connect(timer_, &QTimer::timeout, this, &RealTimeSession::tick);
+    AcquisitionRun::Handlers h;
+    h.answered = [this] { runStarted(); };
+    h.notAnswered = [this](StartHandshake::Result result) { startNotAnswered(result); };
+    h.reading = [this](const RealTimeReading &reading, const QDateTime &when) { take(reading, when); };
+    h.read = [this](int messages) {
+        // Handed over, never waited for: the writer's thread stores them.
+        sink_->hand(std::exchange(batch_, {}));
+        emit lineRead(messages);
+    };
+    h.ticked = [this](bool dataCame) {
+        watchLine(dataCame);
+        emit displayChanged();
+    };
+    h.endOfTest = [this] { endOfTest(); };
+    h.lineLost = [this] {
+        abortRun(QStringLiteral("The connection to the K7100 was lost, so the test was stopped.\n\n"
+                                "Every reading received before has been kept."),
+                 lineLostTitle());
+    };
+    return h;
 }
 
 RealTimeSession::~RealTimeSession()
 {
     // The program ends during a run: what the database still refuses goes into a recovery file. Nobody is
     // asked anything any more; the file's place is written to the error output.
-    if (running_) {
-        timer_->stop();
-        running_ = false;
+    if (isRunning()) {
+        run_->stop();
         closeRecording(false, true);
     }
+    run_->stop();
     for (Closing &c : closing_)
         c.tell = false;
     finishRecordingNow();
@@ -89,7 +108,7 @@ QDateTime RealTimeSession::now() const
 
 QString RealTimeSession::discardedText() const
 {
-    const qint64 n = framer_.discardedBytes();
+    const qint64 n = run_->framer().discardedBytes();
     return n > 0 ? QStringLiteral("Unreadable input discarded: %1 bytes").arg(n) : QString();
 }
 
@@ -110,7 +129,6 @@ void RealTimeSession::loadCaptions()
 void RealTimeSession::load()
 {
     const ProgramState &state = *context_.state;
-    running_ = false;
     loadCaptions();
     sequenceName_ = state.CurrentSequence;
     // The steps are read whatever TestResult holds: a new database still needs its record rates.
@@ -124,20 +142,27 @@ void RealTimeSession::load()
     rates_ = SequenceSteps::recordRates(steps_);
     liveChart_.build(now());
     named_ = false;
-    framer_.clear();
     testName_.clear();
     emit displayChanged();
 }
 
-void RealTimeSession::setNamed(bool confirmed, const QString &testName)
+void RealTimeSession::setNamed(const RealTimeNamingAnswer &answer)
 {
-    if (confirmed && running_) {
-        switchTest(testName);
-        return;
+    if (answer.RelatedOk) {
+        ProgramState &state = *context_.state;
+        state.CustomRB = answer.CustomRB;
+        if (answer.CustomRB) {
+            state.CustomStressFactor = answer.CustomStressFactor;
+            state.CustomRateFactor = answer.CustomRateFactor;
+        }
+        naming_ = answer;
+        if (isRunning()) {
+            switchTest(answer);
+            return;
+        }
+        testName_ = answer.testName;
     }
-    if (confirmed)
-        testName_ = testName;
-    named_ = confirmed;
+    named_ = answer.RelatedOk;
     emit displayChanged();
 }
 
@@ -153,11 +178,12 @@ std::unique_ptr<ReadingSink> RealTimeSession::makeSink(const RelatedInfoRecord &
     return sink;
 }
 
-void RealTimeSession::switchTest(const QString &testName)
+void RealTimeSession::switchTest(const RealTimeNamingAnswer &answer)
 {
     // The naming dialog has stored the new test; the readings from now on go to it, with its factors. The
     // first test's writer ends as at the end of a run (its claim given up, what it cannot store kept).
-    const qint64 id = context_.state->NewTestId;
+    const qint64 id = answer.NewTestId;
+    const QString &testName = answer.testName;
     RelatedInfoRecord test =
         TestLibrary(context_.database->connection()).findById(int(id)).value_or(RelatedInfoRecord());
     test.testId = int(id);
@@ -177,12 +203,11 @@ void RealTimeSession::switchTest(const QString &testName)
 
 void RealTimeSession::start()
 {
-    if (running_)
+    if (isRunning() || isStarting())
         return;
-    ProgramState &state = *context_.state;
+    const ProgramState &state = *context_.state;
     Prompts &prompts = *context_.prompts;
     elapsedCount_ = 0;
-    framer_.clear();
     if (!named_) {
         prompts.message(notNamedText(), QStringLiteral("Communication Error"), MsgButtons::Ok, MsgIcon::Exclamation);
         return;
@@ -191,10 +216,7 @@ void RealTimeSession::start()
         prompts.message(notSentText(), QStringLiteral("Operation Error"), MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
-    if (!state.RelatedOk)
-        return;
-
-    testId_ = state.NewTestId;
+    testId_ = naming_.NewTestId;
     // The test must still be stored (another program may have deleted it since it was named); its writer
     // claims it as soon as the run has started.
     const std::optional<RelatedInfoRecord> stored = TestLibrary(context_.database->connection()).findById(int(testId_));
@@ -213,93 +235,65 @@ void RealTimeSession::start()
 
     readouts_[0] = testName_;
     liveChart_.build(now());
-    link_->initialCommport();
-
-    const QString statusBefore = status_;
-    if (!link_->open() || !link_->writeByte(RealTimeProtocol::StartStreaming)) {
-        link_->reportFailure(LinkCommand::RealTimeStartStop);
+    statusBeforeStart_ = status_;
+    if (!run_->open() || !run_->sendStart()) {
+        run_->link().reportFailure(LinkCommand::RealTimeStartStop);
         emit displayChanged();
         return;
     }
     status_ = inProgressText();
     emit displayChanged();
+}
 
-    switch (StartHandshake::wait(*link_, *context_.clock)) {
-    case StartHandshake::Result::Answered: break;
-    case StartHandshake::Result::TimedOut:
-        link_->close();
-        status_ = statusBefore;
+void RealTimeSession::startNotAnswered(StartHandshake::Result result)
+{
+    status_ = statusBeforeStart_;
+    if (result == StartHandshake::Result::TimedOut) {
         emit displayChanged();
-        prompts.message(noResponseText(), QStringLiteral("Communication Error"), MsgButtons::Ok, MsgIcon::Exclamation);
-        return;
-    case StartHandshake::Result::PortFailed:
-        status_ = statusBefore;
-        link_->reportFailure(LinkCommand::RealTimeStartStop);
-        emit displayChanged();
+        context_.prompts->message(noResponseText(), QStringLiteral("Communication Error"), MsgButtons::Ok,
+                                  MsgIcon::Exclamation);
         return;
     }
+    run_->link().reportFailure(LinkCommand::RealTimeStartStop);
+    emit displayChanged();
+}
 
+void RealTimeSession::runStarted()
+{
     liveChart_.startAt(now());
     sink_ = makeSink(info_);
     // The run computes with the factors it starts with; naming the next test meanwhile does not change them.
-    factors_ = RunFactors::fromState(state);
+    factors_ = RunFactors::fromState(*context_.state);
     noticeShown_ = false;
     recoveryFile_.clear();
-    lastDataAt_ = context_.clock->now();
-    lastDataTime_ = now();
     elapsed_ = ElapsedTime::text(0);
-    timer_->start();
-    running_ = true;
-    qCInfo(lcRun).noquote() << "Real-time test" << testName_ << "started on" << link_->device();
+    qCInfo(lcRun).noquote() << "Real-time test" << testName_ << "started on" << run_->link().device();
     emit displayChanged();
 }
 
 void RealTimeSession::tick()
 {
-    // Another command is exchanging bytes with the instrument: this turn is left to the next tick.
-    if (!running_ || context_.clock->commandWaiting())
-        return;
-    if (framer_.holdsOnlyEndOfTest()) {
-        endOfTest();
-        return;
+    run_->tick();
+}
+
+void RealTimeSession::take(const RealTimeReading &reading, const QDateTime &when)
+{
+    if (reading.isValid()) {
+        if (rates_.shouldRecord(reading))
+            batch_ << RecordedPoint::from(reading, testId_, factors_);
+        const RealTimeReadouts r = RealTimeReadouts::compute(reading, factors_);
+        for (int i = 1; i < RealTimeReadouts::Count; ++i)
+            readouts_[size_t(i)] = r.texts[size_t(i)];
+        liveChart_.addReading(when, r);
     }
-    framer_.append(link_->readAvailable());
-    const QDateTime when = now();
-    bool dataCame = false;
-    int messages = 0;
-    TestPoints recorded;
-    while (const auto message = framer_.next()) {
-        ++messages;
-        const RealTimeReading reading = RealTimeReading::decode(*message);
-        if (reading.isValid()) {
-            dataCame = true;
-            if (rates_.shouldRecord(reading))
-                recorded << RecordedPoint::from(reading, testId_, factors_);
-            const RealTimeReadouts r = RealTimeReadouts::compute(reading, factors_);
-            for (int i = 1; i < RealTimeReadouts::Count; ++i)
-                readouts_[size_t(i)] = r.texts[size_t(i)];
-            liveChart_.addReading(when, r);
-        }
-        ++elapsedCount_;
-        elapsed_ = ElapsedTime::text(elapsedCount_);
-    }
-    // Handed over, never waited for: the writer's thread stores them.
-    sink_->hand(recorded);
-    emit lineRead(messages);
-    if (link_->hasFailed()) {
-        abortRun(QStringLiteral("The connection to the K7100 was lost, so the test was stopped.\n\n"
-                                "Every reading received before has been kept."),
-                 lineLostTitle());
-        return;
-    }
-    watchLine(dataCame);
-    emit displayChanged();
+    ++elapsedCount_;
+    elapsed_ = ElapsedTime::text(elapsedCount_);
 }
 
 void RealTimeSession::afterReport(int state)
 {
     if (state == int(TestResultWriter::State::TestGone)) {
-        if (running_)
+        if (isRunning())
             testGone();
         return;
     }
@@ -325,19 +319,10 @@ void RealTimeSession::afterReport(int state)
 
 void RealTimeSession::watchLine(bool dataCame)
 {
-    const double t = context_.clock->now();
-    if (dataCame) {
-        lastDataAt_ = t;
-        lastDataTime_ = now();
+    if (dataCame)
         status_ = inProgressText();
-    } else if (t - lastDataAt_ >= NoDataSeconds) {
-        status_ = noDataText(lastDataTime_);
-    }
-}
-
-QString RealTimeSession::noDataText(const QDateTime &since)
-{
-    return QStringLiteral("No data from the K7100 since %1").arg(since.toString(QStringLiteral("hh:mm:ss")));
+    else if (run_->isSilent())
+        status_ = noDataText(run_->lastDataTime());
 }
 
 void RealTimeSession::testGone()
@@ -345,8 +330,8 @@ void RealTimeSession::testGone()
     // Someone deleted the test despite its claim. The instrument is stopped; what had not been written yet
     // becomes a test of its own (when the writer has ended) instead of rows under an id that may soon name
     // another test.
-    if (link_->isOpen())
-        (void)link_->writeByte(RealTimeProtocol::StopTest);
+    if (run_->link().isOpen())
+        (void)run_->link().writeByte(RealTimeProtocol::StopTest);
     endRun(stoppedText());
     closeRecording(true, true);
 }
@@ -450,10 +435,7 @@ void RealTimeSession::settle(Closing &closing)
 void RealTimeSession::endRun(const QString &status)
 {
     qCInfo(lcRun).noquote() << "Real-time test" << testName_ << "ended:" << status;
-    timer_->stop();
-    framer_.clear();
-    link_->close();
-    running_ = false;
+    run_->stop();
     named_ = false;
     status_ = status;
     emit displayChanged();
@@ -470,31 +452,31 @@ void RealTimeSession::abortRun(const QString &text, const QString &title)
 {
     // As Stop: tell the instrument to stop (when the line still works) and end the run. The timer is off
     // before the message is up, so no tick runs while the operator reads it.
-    if (link_->isOpen())
-        (void)link_->writeByte(RealTimeProtocol::StopTest);
+    if (run_->link().isOpen())
+        (void)run_->link().writeByte(RealTimeProtocol::StopTest);
     endRun(stoppedText());
     closeRecording(true, true, text, title, MsgIcon::Critical);
 }
 
 void RealTimeSession::stop()
 {
-    bool sent = true;
-    if (!link_->isOpen()) {
-        link_->initialCommport();
-        sent = link_->open();
-    }
-    sent = sent && link_->writeByte(RealTimeProtocol::StopTest);
-    if (running_) {
+    const bool sent = run_->sendStop();
+    if (isRunning()) {
         endRun(stoppedText());
         closeRecording(true, true);
+    } else if (isStarting()) {
+        // The start is given up before the instrument answered.
+        run_->stop();
+        status_ = statusBeforeStart_;
+        emit displayChanged();
     }
     if (!sent)
-        link_->reportFailure(LinkCommand::RealTimeStartStop);
+        run_->link().reportFailure(LinkCommand::RealTimeStartStop);
 }
 
 bool RealTimeSession::mayLeave()
 {
-    if (!running_)
+    if (!isRunning() && !isStarting())
         return true;
     context_.prompts->message(leaveRefusedText(), QStringLiteral("Communication Error"), MsgButtons::Ok,
                               MsgIcon::Exclamation);

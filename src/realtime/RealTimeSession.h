@@ -21,10 +21,14 @@
 // stay with the first test, whose writer finishes as at the end of a run; the following ones go to the new
 // test, computed with its rotor-bob factors.
 //
-// Part of the line watch: when no valid message has come for NoDataSeconds during a run, the status says
-// since when; the run goes on and the status returns when data comes again.
+// The line is read by an AcquisitionRun: Start opens the port, sends the start byte and returns; the run is
+// on once the instrument has answered (isStarting() meanwhile, 3 to 11 seconds; Stop then gives the start
+// up). When no valid message has come for NoDataSeconds during a run, the status says since when; the run
+// goes on and the status returns when data comes again.
+#include "realtime/AcquisitionRun.h"
 #include "realtime/LiveChart.h"
 #include "realtime/MessageFramer.h"
+#include "realtime/RealTimeNaming.h"
 #include "realtime/RealTimeReadouts.h"
 #include "realtime/RecordRates.h"
 #include "realtime/RunFactors.h"
@@ -32,6 +36,7 @@
 
 #include "platform/Prompts.h"
 #include "store/TestLibrary.h"
+#include "store/TestPoint.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -43,7 +48,6 @@
 struct AppContext;
 class ChartModel;
 class QTimer;
-class SerialLink;
 class ReadingSink;
 struct RecoveredTest;
 
@@ -66,8 +70,8 @@ public:
     static QString leaveRefusedText() { return QStringLiteral("Please close the running test."); }
     static QString storageFailedTitle() { return QStringLiteral("Database Error"); }
     static QString lineLostTitle() { return QStringLiteral("Comm port Error"); }
-    static constexpr double NoDataSeconds = 10.0;
-    static QString noDataText(const QDateTime &since);
+    static constexpr double NoDataSeconds = AcquisitionRun::NoDataSeconds;
+    static QString noDataText(const QDateTime &since) { return AcquisitionRun::noDataText(since); }
     // How often the end of a run tries the database again before the recovery file is written.
     static constexpr int FinalAttempts = 3;
 
@@ -77,10 +81,13 @@ public:
     // Screen load: readout captions, the current sequence's steps and record rates, the empty chart.
     void load();
 
-    // The outcome of Save Result As: named when the dialog was confirmed (RelatedOk), with its test name.
-    // During a run a confirmed name switches the run to the new test (its id and factors from the state).
-    void setNamed(bool confirmed, const QString &testName);
+    // The answer of Save Result As: named when the dialog was confirmed (RelatedOk), else no longer
+    // named. A confirmed answer's custom rotor-bob choice becomes the one live values are computed with
+    // (ProgramState's CustomRB and factors, which only this screen writes); during a run it switches the
+    // run to the new test at once.
+    void setNamed(const RealTimeNamingAnswer &answer);
 
+    // Sends the start byte; the run begins when the instrument answers (see above).
     void start();
     void tick();
     void stop();
@@ -88,9 +95,11 @@ public:
     bool mayLeave();
 
     LiveChart &liveChart() { return liveChart_; }
-    QTimer *timer() const { return timer_; } // Timer1
+    QTimer *timer() const { return run_->timer(); } // Timer1
 
-    bool isRunning() const { return running_; }
+    bool isRunning() const { return run_->isRunning(); }
+    // Between the start byte and the instrument's answer.
+    bool isStarting() const { return run_->isStarting(); }
     bool isNamed() const { return named_; }
     QString testName() const { return testName_; }
     qint64 testId() const { return testId_; }
@@ -121,7 +130,7 @@ public:
     const QList<SequenceStepRow> &steps() const { return steps_; }
     const RecordRates &recordRates() const { return rates_; }
     QString sequenceName() const { return sequenceName_; }
-    const MessageFramer &framer() const { return framer_; }
+    const MessageFramer &framer() const { return run_->framer(); }
 
 signals:
     // Status texts, readouts, elapsed time, running or named state changed.
@@ -141,6 +150,10 @@ private:
     };
 
     QDateTime now() const;
+    AcquisitionRun::Handlers runHandlers();
+    void runStarted();
+    void startNotAnswered(StartHandshake::Result result);
+    void take(const RealTimeReading &reading, const QDateTime &when);
     void loadCaptions();
     std::unique_ptr<ReadingSink> makeSink(const RelatedInfoRecord &test);
     void endRun(const QString &status);
@@ -148,7 +161,7 @@ private:
     void abortRun(const QString &text, const QString &title);
     void afterReport(int state);
     void testGone();
-    void switchTest(const QString &testName);
+    void switchTest(const RealTimeNamingAnswer &answer);
     // Hands the running test's writer its last tries; `afterText` is shown when they are over.
     void closeRecording(bool tell, bool ofCurrentTest, const QString &afterText = {}, const QString &afterTitle = {},
                         MsgIcon afterIcon = MsgIcon::None);
@@ -161,28 +174,26 @@ private:
 
     AppContext &context_;
     LiveChart liveChart_;
-    std::unique_ptr<SerialLink> link_;
     std::unique_ptr<ReadingSink> sink_;
     std::vector<Closing> closing_;
-    QTimer *timer_ = nullptr;
-    MessageFramer framer_;
+    TestPoints batch_; // the tick's readings to store, handed to the sink at the end of its read
     RecordRates rates_;
     RunFactors factors_;
     QList<SequenceStepRow> steps_;
     QString sequenceName_;
     std::array<QString, RealTimeReadouts::Count> captions_;
     std::array<QString, RealTimeReadouts::Count> readouts_;
-    bool running_ = false;
     bool named_ = false;
+    RealTimeNamingAnswer naming_; // the last confirmed answer: the test the next Start records
     QString testName_;
     qint64 testId_ = 0;
     qint64 elapsedCount_ = 0;
     qint64 storedBefore_ = 0; // written for the last test, once its writer is gone
     RelatedInfoRecord info_;  // the running test, for a recovery file
     bool noticeShown_ = false;
-    double lastDataAt_ = 0;
-    QDateTime lastDataTime_;
     QString recoveryFile_;
     QString status_ = QStringLiteral("Status");
+    QString statusBeforeStart_;
     QString elapsed_ = QStringLiteral("Elapsed Time:");
+    std::unique_ptr<AcquisitionRun> run_; // last: gone before anything its handlers use
 };

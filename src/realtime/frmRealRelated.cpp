@@ -20,7 +20,7 @@ using namespace FormBuilder;
 
 frmRealRelated::frmRealRelated(AppContext &context, QWidget *parent)
     : QDialog(parent), context_(context), library_(std::make_unique<TestLibrary>(context.database->connection())),
-      naming_(std::make_unique<RealTimeNaming>(*context.state, *context.prompts, *context.clock, *library_))
+      naming_(std::make_unique<RealTimeNaming>(*context.prompts, *context.clock, *library_))
 {
     setObjectName(QStringLiteral("frmRealRelated"));
     setWindowTitle(QStringLiteral("Real Time Test Testname"));
@@ -54,8 +54,9 @@ frmRealRelated::frmRealRelated(AppContext &context, QWidget *parent)
     QLabel *note =
         label(this, QStringLiteral("Note: For special rotor & bob, select R1B1 in Setup screen."), {180, 270, 318, 20});
     note->setObjectName(QStringLiteral("lblNote"));
+    note->hide(); // hidden at load; "Yes" shows the factor fields only
     frameCustom_->lower();
-    factorWidgets_ = {txtStressFactor_, stressCaption, stressUnit, txtRateFactor_, rateCaption, rateUnit, note};
+    factorWidgets_ = {txtStressFactor_, stressCaption, stressUnit, txtRateFactor_, rateCaption, rateUnit};
 
     auto *cmdOk = button<QPushButton>(this, QStringLiteral("cmdOk"), QStringLiteral("&OK"), {150, 378, 100, 30});
     auto *cmdCancel =
@@ -84,14 +85,9 @@ frmRealRelated::frmRealRelated(AppContext &context, QWidget *parent)
 
 frmRealRelated::~frmRealRelated() = default;
 
-QString frmRealRelated::testName() const
+const RealTimeNamingAnswer &frmRealRelated::answer() const
 {
-    return naming_->testName();
-}
-
-int frmRealRelated::testId() const
-{
-    return naming_->testId();
+    return naming_->answer();
 }
 
 void frmRealRelated::showFactorFields(bool visible)

@@ -22,9 +22,8 @@ public:
     explicit frmRealRelated(AppContext &context, QWidget *parent = nullptr);
     ~frmRealRelated() override;
 
-    // After the dialog closed: the name and id of the stored test (empty / 0 when cancelled).
-    QString testName() const;
-    int testId() const;
+    // After the dialog closed: its answer (RelatedOk false when cancelled).
+    const RealTimeNamingAnswer &answer() const;
 
 public slots:
     void cmdOk_Click();
@@ -49,5 +48,5 @@ private:
     QRadioButton *Option2_ = nullptr;
     QLineEdit *txtStressFactor_ = nullptr;
     QLineEdit *txtRateFactor_ = nullptr;
-    QList<QWidget *> factorWidgets_; // the two fields, their captions, unit notes and the note label
+    QList<QWidget *> factorWidgets_; // the two fields, their captions and unit notes
 };

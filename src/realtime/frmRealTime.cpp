@@ -62,7 +62,7 @@ frmRealTime::frmRealTime(AppContext &context, QWidget *parent)
     setObjectName(QStringLiteral("frmRealTime"));
     setWindowTitle(QStringLiteral("Real Time Test"));
     resize(1100, 720);
-    askTestName = [this](QString *name) { return runNamingDialog(name); };
+    askTestName = [this] { return runNamingDialog(); };
     buildControls();
     ScreenKeys::install(this, findChild<QPushButton *>(QStringLiteral("cmdReturn")));
 
@@ -74,7 +74,7 @@ frmRealTime::frmRealTime(AppContext &context, QWidget *parent)
     // The program ending during a run ends the run as Stop does, so no waiting reading is lost: the
     // writers' last tries are waited for here, since no event loop will deliver their answers.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        if (session_->isRunning())
+        if (session_->isRunning() || session_->isStarting())
             session_->stop();
         session_->finishRecordingNow();
     });
@@ -301,24 +301,27 @@ void frmRealTime::refresh()
     const QString waiting = session_->waitingText();
     waitingPanel_->setText(waiting);
     waitingPanel_->setVisible(!waiting.isEmpty());
+    // While the instrument is asked to start, Stop (which gives the start up) is all that is offered.
+    const bool starting = session_->isStarting();
+    for (const char *name : {"cmdSaveAs", "cmdStart", "cmdReturn"})
+        if (auto *b = findChild<QPushButton *>(QLatin1String(name)))
+            b->setEnabled(!starting);
 }
 
-bool frmRealTime::runNamingDialog(QString *testName)
+RealTimeNamingAnswer frmRealTime::runNamingDialog()
 {
     frmRealRelated dialog(context_, this);
-    const bool ok = dialog.exec() == QDialog::Accepted;
-    *testName = dialog.testName();
-    return ok;
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.answer();
 }
 
 void frmRealTime::cmdSaveAs_Click()
 {
     hide();
-    QString name;
-    const bool confirmed = askTestName(&name);
+    const RealTimeNamingAnswer answer = askTestName();
     show();
-    // RelatedOk is what the dialog left: confirmed only by a stored test.
-    session_->setNamed(confirmed && context_.state->RelatedOk, name);
+    session_->setNamed(answer);
 }
 
 void frmRealTime::cmdStart_Click()

@@ -6,6 +6,7 @@
 //
 // The main window opens it through open() (which applies the real-time guard, hides the main window and
 // shows it again when this screen is left), or creates it itself and connects returned().
+#include "realtime/RealTimeNaming.h"
 #include "realtime/RealTimeReadouts.h"
 
 #include <QWidget>
@@ -39,9 +40,9 @@ public:
     ChartModel &chartModel() { return *chartModel_; }
     int saveInterval() const { return saveInterval_; }
 
-    // Shows the naming dialog modally and returns whether it was confirmed, with the stored test's name.
-    // Tests replace it; by default it runs frmRealRelated.
-    std::function<bool(QString *testName)> askTestName;
+    // Shows the naming dialog modally and returns its answer (RelatedOk only for a stored test). Tests
+    // replace it; by default it runs frmRealRelated.
+    std::function<RealTimeNamingAnswer()> askTestName;
 
 signals:
     // The screen was left (Return or its close box while no run is in progress).
@@ -63,7 +64,7 @@ private:
     void buildControls();
     void fillStepGrid();
     void refresh();
-    bool runNamingDialog(QString *testName);
+    RealTimeNamingAnswer runNamingDialog();
 
     AppContext &context_;
     std::unique_ptr<ChartModel> chartModel_;

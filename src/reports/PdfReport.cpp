@@ -4,6 +4,7 @@
 #include "common/ProgramInfo.h"
 #include "platform/ChartModel.h"
 #include "platform/ChartView.h"
+#include "platform/OutputFile.h"
 #include "reports/ReportSource.h"
 #include "reports/TestComparison.h"
 #include "results/ResultChartBuilder.h"
@@ -13,12 +14,12 @@
 #include "results/RheologyTable.h"
 #include "store/SampleTime.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace {
 
@@ -419,23 +420,15 @@ bool PdfReport::writeComparison(const TestComparison &c, QIODevice &device, cons
 
 bool PdfReport::save(const ReportSource &source, const QString &path, const QPageSize &page, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    // Drawn whole first, then written as OutputFile writes every document (a device in place, a file
+    // renamed into place).
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     QString reason;
-    if (!write(source, file, page, &reason)) {
-        file.cancelWriting();
+    if (!write(source, buffer, page, &reason)) {
         if (error)
             *error = reason;
         return false;
     }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return OutputFile::write(path, buffer.data(), error);
 }

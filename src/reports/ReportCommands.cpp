@@ -3,6 +3,7 @@
 #include "common/AppContext.h"
 #include "common/ProgramState.h"
 #include "platform/LongWork.h"
+#include "platform/OutputFile.h"
 #include "platform/Prompts.h"
 #include "reports/BriefReport.h"
 #include "reports/ReportFiles.h"
@@ -15,7 +16,7 @@
 #include "store/Database.h"
 #include "store/ProtectedFiles.h"
 
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <stdexcept>
@@ -124,13 +125,17 @@ void ReportCommands::writeTextReport(int openTestId, std::shared_ptr<const Resul
         prompts.message(description, WorkbookExport::messageTitle(), MsgButtons::Ok, MsgIcon::None);
     };
 
-    // Text files first: the dialog preselects the first entry.
-    const QString path = prompts.saveFileName(QStringLiteral("Save As"), lastReportPath_,
-                                              QStringLiteral("Text Files(*.csv);;All Files (*.*)"));
+    // All files, then text files, the second preselected.
+    QString path =
+        prompts.saveFileName(QStringLiteral("Save As"), lastReportPath_,
+                             QStringLiteral("All Files (*.*);;Text Files(*.csv)"), QStringLiteral("Text Files(*.csv)"));
     if (path.isEmpty()) {
         fail(cancelledText());
         return;
     }
+    // A name typed without an extension gets ".csv", as the workbooks get ".xlsx".
+    if (const QFileInfo typed(path); typed.suffix().isEmpty() && !typed.isDir())
+        path += QStringLiteral(".csv");
     if (ProtectedFiles::refused(prompts, WorkbookExport::messageTitle(), path, ctx_.database->path(), ctx_.workDir))
         return;
     lastReportPath_ = path;
@@ -144,15 +149,7 @@ void ReportCommands::writeTextReport(int openTestId, std::shared_ptr<const Resul
             if (progress.stopRequested())
                 return; // stopped: the file is not touched
             // Written beside the target and renamed at the end: a failure keeps an earlier file intact.
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly)) {
-                *failure = file.errorString();
-                return;
-            }
-            if (file.write(bytes) != bytes.size() || !file.commit()) {
-                *failure = file.errorString();
-                file.cancelWriting();
-            }
+            OutputFile::write(path, bytes, failure.get());
         },
         [&prompts, failure](const LongWork::Outcome &outcome) {
             const QString reason = failure->isEmpty() ? outcome.failureText() : *failure;

@@ -150,8 +150,8 @@ void MainChartController::setOverlayHooks(const OverlayCommand::Hooks &hooks)
 void MainChartController::reset()
 {
     builder_.reset(ctx_.state && ctx_.state->isSI());
-    // The reset returns the chart to straight lines; the shared choice follows so it never claims a
-    // drawing the chart does not show.
+    // The reset returns the chart to straight lines; the kept choice follows so the setup screen never
+    // claims a drawing the chart does not show.
     if (ctx_.state)
         ctx_.state->PlottingMethod = 0;
 }
@@ -167,19 +167,24 @@ void MainChartController::showScaleButtons()
     setChecked(yLog ? controls_.yNormal : controls_.yLog, false);
 }
 
-void MainChartController::drawOpenTest(int type)
+void MainChartController::setSubtitle(const QString &text)
+{
+    model_.setSubtitle(text);
+}
+
+void MainChartController::drawOpenTest(int type, bool keepSubtitle)
 {
     const bool si = ctx_.state && ctx_.state->isSI();
+    const QString subtitle = keepSubtitle ? model_.subtitle() : QString();
     reset();
     const std::shared_ptr<const ResultTable> rows = openRows_ ? openRows_() : nullptr;
     const quint64 serial = ++drawSerial_;
     auto points = std::make_shared<QList<QPointF>>();
-    auto draw = [this, serial, type, si, points](const LongWork::Outcome &) {
+    auto draw = [this, serial, type, si, points, subtitle](const LongWork::Outcome &) {
         if (serial != drawSerial_)
             return; // a later drawing replaced this one
         builder_.drawPlotted(type, std::move(*points), si);
-        // The test's name stays under the title in every chart type, so a printed chart says what it shows.
-        model_.setSubtitle(ctx_.state ? ctx_.state->CurrentTestName : QString());
+        model_.setSubtitle(subtitle);
         applyModelCurves();
         showScaleButtons();
     };
@@ -229,7 +234,7 @@ void MainChartController::showOpenTest()
         resetChart();
         return;
     }
-    drawOpenTest(0);
+    drawOpenTest(0, true);
     setScalesNormal();
 }
 
@@ -283,6 +288,13 @@ void MainChartController::overlap(const std::function<void(OverlayCommand::Outco
         return;
     }
     OverlayCommand(*ctx_.state, *ctx_.prompts, builder_, hooks_, ctx_.work).run(finished);
+}
+
+void MainChartController::setPlottingMethod(int method)
+{
+    if (ctx_.state)
+        ctx_.state->PlottingMethod = method;
+    applyPlottingMethod();
 }
 
 void MainChartController::applyPlottingMethod()

@@ -74,9 +74,12 @@ public:
     void setOverlayHooks(const OverlayCommand::Hooks &hooks);
 
     // The open test (CurrentTestName) was opened, retrieved or reloaded in new units: draws chart type 0
-    // with the test name as subtitle, selects entry 0 of the list and both "Normal" scales. With no test
-    // open it only resets the chart.
+    // keeping the subtitle the open command set (the test name when opened or retrieved; none after the
+    // reset of a reload), selects entry 0 of the list and both "Normal" scales. With no test open it only
+    // resets the chart.
     void showOpenTest();
+    // The open command's subtitle.
+    void setSubtitle(const QString &text);
     // Initial_Chart_Stress_Rate on its own: an empty, not-drawn chart.
     void resetChart();
 
@@ -93,12 +96,17 @@ public:
     bool printChart();
     // cmdOverlap.
     void overlap(const std::function<void(OverlayCommand::Outcome)> &finished = {});
-    // The setup screen's charting type: applies ProgramState::PlottingMethod (0..3) to the chart at once.
+    // The setup screen's charting type (0..3): kept as ProgramState::PlottingMethod, of which this chart is
+    // the only writer, and applied at once.
+    void setPlottingMethod(int method);
+    // Applies the kept ProgramState::PlottingMethod to the chart.
     void applyPlottingMethod();
 
 private:
     void reset();
-    void drawOpenTest(int type);
+    // Resets and draws the open test in chart type k; the subtitle stays empty, as a reset leaves it, unless
+    // keepSubtitle (the open command's own drawing of type 0).
+    void drawOpenTest(int type, bool keepSubtitle = false);
     void showScaleButtons();
     void applyModelCurves();
 

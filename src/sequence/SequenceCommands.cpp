@@ -61,10 +61,9 @@ std::optional<int> SequenceCommands::saveAs(int sourceId, int rotorBob)
     const auto answer =
         prompts_.input(QStringLiteral("Please enter the new temperature target (°F). Leave entry blank if no change."),
                        QStringLiteral("New Temperature Target"));
-    if (!answer)
-        return std::nullopt; // cancelling the second question cancels the copy as well
+    // An empty answer and Cancel alike copy the temperatures unchanged.
     std::optional<double> temperature;
-    if (!answer->trimmed().isEmpty()) {
+    if (answer && !answer->trimmed().isEmpty()) {
         const double t = NumberText::Val(*answer);
         if (t <= 20 || t >= 210) {
             prompts_.message(QStringLiteral("Specified new temperature target is invalid. Copy action canceled."),

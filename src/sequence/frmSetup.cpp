@@ -46,7 +46,7 @@ namespace {
 constexpr int kPortCount = 20;
 const QSize kDesignSize(900, 520);
 
-// The main chart's plotting methods (ProgramState::PlottingMethod).
+// The main chart's plotting methods (ProgramState::PlottingMethod, which the main chart keeps).
 enum PlottingMethod { PlotLinear = 0, PlotSpline = 1, PlotBestFitLinear = 2, PlotBestFitPower = 3 };
 
 QString commText(int number)
@@ -393,7 +393,6 @@ void frmSetup::writeHeader()
 
 void frmSetup::fillStepGrid()
 {
-    const int keep = selectedRow();
     writeHeader();
     grid_->setRowCount(0);
     grid_->setRowCount(int(steps_.size()));
@@ -403,8 +402,10 @@ void frmSetup::fillStepGrid()
         for (int c = 0; c < cells.size(); ++c)
             grid_->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
+    // Each row is made current as it is added: the last one is current at the end (Edit and Insert act on
+    // it until another row is chosen).
     if (!steps_.isEmpty())
-        selectRow(keep >= 1 && keep <= steps_.size() ? keep : 1);
+        selectRow(int(steps_.size()));
 }
 
 int frmSetup::selectedRow() const
@@ -475,8 +476,8 @@ void frmSetup::chooseUnits(int unitSystem)
     if (state_.UnitSystem == unitSystem)
         return;
     state_.UnitSystem = unitSystem;
-    state_.UnitsChanged = true;
     loadSteps();
+    emit unitsChanged();
 }
 
 void frmSetup::setUnitOption(int unitSystem)
@@ -492,7 +493,6 @@ void frmSetup::setUnitOption(int unitSystem)
 
 void frmSetup::choosePlotting(int method)
 {
-    state_.PlottingMethod = method;
     emit plottingMethodChanged(method);
 }
 

@@ -88,8 +88,11 @@ public slots:
 
 signals:
     void returned(Qt::WindowStates state);
-    // The main chart's plotting method was chosen (also kept in ProgramState::PlottingMethod).
+    // The main chart's plotting method was chosen; the main chart keeps it (ProgramState::PlottingMethod)
+    // and this screen shows it again at its next load.
     void plottingMethodChanged(int method);
+    // The unit system was changed: the main window reloads the open test when it is shown again.
+    void unitsChanged();
     // A download started by Send has ended (ok: the whole sequence went out).
     void sendFinished(bool ok);
 

@@ -46,7 +46,7 @@ bool RelatedInfoEntry::accept(RelatedInfoFields &fields)
     if (fields.sampleTime.trimmed().isEmpty()) {
         const QDateTime now = clock_.currentDateTime();
         sampleTime = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    } else if (const auto typed = SampleTime::parse(fields.sampleTime, locale_)) {
+    } else if (const auto typed = SampleTime::parse(fields.sampleTime, locale_, clock_.currentDateTime().date())) {
         sampleTime = *typed;
     } else {
         return refuse(QStringLiteral("The sample time \"%1\" is not a date. Please enter it as yyyy-mm-dd hh:mm, "

@@ -1,5 +1,6 @@
 #include "store/SampleTime.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -18,6 +19,7 @@ std::optional<QDateTime> valid(const QDateTime &t)
 // locale writes two.
 QString relaxed(QString format)
 {
+    format.replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' '));
     format.replace(QStringLiteral("dd"), QStringLiteral("d"));
     format.replace(QStringLiteral("MM"), QStringLiteral("M"));
     format.replace(QStringLiteral("HH"), QStringLiteral("H"));
@@ -41,6 +43,25 @@ QDateTime recentCentury(QDateTime t, const QString &format)
     return t;
 }
 
+// A time of day alone, on the given day. Every form needs the colon, so a bare number is never a time.
+std::optional<QDateTime> timeOfDay(const QString &text, const QLocale &locale, const QDate &day)
+{
+    if (!text.contains(QLatin1Char(':')))
+        return std::nullopt;
+    QStringList formats{QStringLiteral("H:mm"),       QStringLiteral("H:mm:ss"), QStringLiteral("h:mm AP"),
+                        QStringLiteral("h:mm:ss AP"), QStringLiteral("h:mmAP"),  QStringLiteral("h:mm:ssAP")};
+    for (auto f : {QLocale::ShortFormat, QLocale::LongFormat})
+        formats << relaxed(locale.timeFormat(f));
+    for (const QString &format : formats) {
+        QTime t = QTime::fromString(text, format);
+        if (!t.isValid())
+            t = locale.toTime(text, format);
+        if (t.isValid())
+            return QDateTime(day, t);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString SampleTime::toStored(const QDateTime &time)
@@ -53,7 +74,23 @@ QString SampleTime::toDisplay(const QDateTime &time)
     return time.toString(kDisplay);
 }
 
-std::optional<QDateTime> SampleTime::parse(const QString &typed, const QLocale &locale)
+QString SampleTime::generalDateFormat(const QLocale &locale)
+{
+    QString time = locale.timeFormat(QLocale::LongFormat);
+    // The long time form may carry a time zone ("t", "tttt"), which a sample time does not have.
+    time.remove(QRegularExpression(QStringLiteral("\\s*\\(?t+\\)?")));
+    QString format = locale.dateFormat(QLocale::ShortFormat) + QStringLiteral(" ") + time.trimmed();
+    // Typed text is read with its blanks made plain, so the form uses plain blanks too.
+    format.replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' '));
+    return format;
+}
+
+QString SampleTime::toGeneralDate(const QDateTime &time, const QLocale &locale)
+{
+    return locale.toString(time, generalDateFormat(locale));
+}
+
+std::optional<QDateTime> SampleTime::parse(const QString &typed, const QLocale &locale, const QDate &today)
 {
     const QString text = typed.simplified();
     if (text.isEmpty())
@@ -70,7 +107,7 @@ std::optional<QDateTime> SampleTime::parse(const QString &typed, const QLocale &
             return QDateTime(d, QTime(0, 0));
     }
 
-    QStringList dateTimeFormats;
+    QStringList dateTimeFormats{generalDateFormat(locale), relaxed(generalDateFormat(locale))};
     for (auto f : {QLocale::ShortFormat, QLocale::LongFormat}) {
         const QString dateTime = locale.dateTimeFormat(f);
         const QString date = locale.dateFormat(f);
@@ -90,7 +127,7 @@ std::optional<QDateTime> SampleTime::parse(const QString &typed, const QLocale &
                 return recentCentury(QDateTime(d, QTime(0, 0)), format);
         }
     }
-    return std::nullopt;
+    return timeOfDay(text, locale, today.isValid() ? today : QDate::currentDate());
 }
 
 std::optional<QDateTime> SampleTime::fromStored(const QVariant &stored)

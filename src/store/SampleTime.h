@@ -17,8 +17,16 @@ public:
 
     // What the user typed: ISO date-times ("2024-05-06 07:08", "2024-05-06T07:08:09", "2024-05-06") and the
     // locale's short and long date and date-time forms (one-digit days and months and four-digit years
-    // accepted, a two-digit year taken as 20xx up to 2049, 19xx from 50). nullopt when it is no date.
-    static std::optional<QDateTime> parse(const QString &typed, const QLocale &locale = QLocale());
+    // accepted, a two-digit year taken as 20xx up to 2049, 19xx from 50), and a time of day alone ("14:30",
+    // "2:30 PM", the locale's time forms), which is that time on `today` (the system's date when none is
+    // given). nullopt when it is no date.
+    static std::optional<QDateTime> parse(const QString &typed, const QLocale &locale = QLocale(),
+                                          const QDate &today = QDate());
+
+    // The locale's general date form: its short date and long time ("5/4/26 2:46:40 PM"), without a time
+    // zone. parse() reads it back.
+    static QString generalDateFormat(const QLocale &locale);
+    static QString toGeneralDate(const QDateTime &time, const QLocale &locale);
 
     // A stored value read back (text, or a server's date-time): a date-time, nullopt when it is null or not
     // a date-time.

@@ -160,9 +160,9 @@ TEST_F(Accessibility, OptionButtonsActWhenToggledByAssistiveTechnology)
         ASSERT_TRUE(
             AccessibleTree::act(AccessibleTree::find(&naming, QAccessible::PushButton, QStringLiteral("OK")), press));
         EXPECT_EQ(naming.result(), QDialog::Accepted);
-        EXPECT_TRUE(state.CustomRB);
-        EXPECT_EQ(state.CustomStressFactor, 2.0);
-        EXPECT_EQ(state.CustomRateFactor, 0.5);
+        EXPECT_TRUE(naming.answer().CustomRB);
+        EXPECT_EQ(naming.answer().CustomStressFactor, 2.0);
+        EXPECT_EQ(naming.answer().CustomRateFactor, 0.5);
     }
     // The real-time screen's save rate and averaging.
     {
@@ -223,6 +223,7 @@ TEST_F(Accessibility, ValueLabelsAreReadAsTheValueTheyShowNow)
         QStringLiteral("100"));
     ASSERT_TRUE(AccessibleTree::act(
         AccessibleTree::find(&calibration, QAccessible::PushButton, QStringLiteral("Start")), press));
+    clock.runUntil([&] { return !calibration.session().isStarting(); }); // the check's download
     QAccessibleInterface *status =
         AccessibleTree::find(&calibration, QAccessible::StaticText, QString(), QStringLiteral("Current Status"));
     ASSERT_TRUE(status);

@@ -20,6 +20,9 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -231,4 +234,59 @@ TEST(CommandLineServer, AnEmptyServerDatabaseGetsTheExampleSequenceFromTheFirstC
     EXPECT_EQ(names, QStringList{ExampleSequence::name()});
     EXPECT_EQ(SequenceLibrary(db.connection()).steps(SequenceLibrary(db.connection()).sequences().first().id).size(),
               ExampleSequence::steps().size());
+}
+
+// A device or a pipe given as an output is written as it is and never replaced by a file; a write that
+// fails is a failure that leaves no file behind; "-" is the standard output.
+TEST_F(CommandLineSafety, SpecialFilesAreWrittenInPlaceNeverReplacedAndTheStandardOutputIsDash)
+{
+    const ProgramResult toFile = k7100daq({"export", "Big", "--csv", "big.csv"}, dir.path());
+    ASSERT_EQ(toFile.code, 0) << toFile.err.toStdString();
+    const QByteArray csv = readFile(dir.file("big.csv"));
+    ASSERT_FALSE(csv.isEmpty());
+
+    const ProgramResult toStdout = k7100daq({"export", "Big", "--csv", "-"}, dir.path());
+    EXPECT_EQ(toStdout.code, 0) << toStdout.err.toStdString();
+    EXPECT_EQ(toStdout.out.toUtf8(), csv);
+    EXPECT_FALSE(QFileInfo::exists(dir.file("-")));
+    const ProgramResult pdfToStdout = k7100daq({"export", "Big", "--pdf", "-"}, dir.path());
+    EXPECT_EQ(pdfToStdout.code, 2);
+    expectOneCleanLine(pdfToStdout);
+
+    // A pipe: a reader gets what a file would hold, and the pipe stays a pipe.
+    const QByteArray fifo = QFile::encodeName(dir.file("pipe"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    QByteArray piped;
+    std::thread reader([&] {
+        QFile in(dir.file("pipe"));
+        if (in.open(QIODevice::ReadOnly))
+            piped = in.readAll();
+    });
+    const ProgramResult toPipe = k7100daq({"export", "Big", "--csv", "pipe"}, dir.path());
+    reader.join();
+    EXPECT_EQ(toPipe.code, 0) << toPipe.err.toStdString();
+    EXPECT_EQ(piped, csv);
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    // Devices made like /dev/null and /dev/full (root only).
+    const QByteArray null = QFile::encodeName(dir.file("null"));
+    const QByteArray full = QFile::encodeName(dir.file("full"));
+    if (::mknod(null.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0
+        || ::mknod(full.constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "making device nodes needs root";
+    const ProgramResult toNull = k7100daq({"export", "Big", "--csv", "null"}, dir.path());
+    EXPECT_EQ(toNull.code, 0) << toNull.err.toStdString();
+    const ProgramResult toFull = k7100daq({"export", "Big", "--text", "ok.txt", "--csv", "full"}, dir.path());
+    EXPECT_EQ(toFull.code, 1);
+    expectOneCleanLine(toFull);
+    EXPECT_TRUE(toFull.err.contains("could not be written")) << toFull.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.file("ok.txt"))) << "nothing is left when one output fails";
+    for (const QByteArray &node : {null, full}) {
+        ASSERT_EQ(::stat(node.constData(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode)) << node.constData() << " was replaced";
+    }
+    const QStringList left = QDir(dir.path()).entryList({"*.csv*", "*.txt*", "null*", "full*"}, QDir::Files);
+    EXPECT_EQ(left, QStringList({"big.csv"})) << left.join(' ').toStdString();
 }

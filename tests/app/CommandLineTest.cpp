@@ -349,6 +349,9 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwoAndOneLine)
         {{"copy", "a.db", "--from", "a.db", "--to", "b.db"}, "copy takes no test name"},
         {{"copy", "--from", "a.db", "--to", "b.db", "--database", "c.db"}, "copy does not take --database"},
         {{"help", "frobnicate"}, "no command named \"frobnicate\""},
+        {{"frobnicate"}, "no command named \"frobnicate\"; the commands are list, export, rheology, compare and copy"},
+        {{"lsit", "--database", "x.db"},
+         "no command named \"lsit\"; the commands are list, export, rheology, compare and copy"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -440,15 +443,17 @@ TEST_F(CommandLineTest, HelpForTheProgramAndEachCommand)
     }
 }
 
-TEST(CommandLineParse, WindowsStartForEveryOtherCommandLine)
+TEST(CommandLineParse, WindowsStartForOptionsOnly)
 {
     // The debug switch, the demo, Qt's own options and anything else still start the windows.
     for (const QStringList &arguments :
          {QStringList{}, QStringList{"/debug"}, QStringList{"/DEBUG"}, QStringList{"--simulate"},
-          QStringList{"-platform", "offscreen"}, QStringList{"/debug", "list"}, QStringList{"lists"}})
+          QStringList{"-platform", "offscreen"}, QStringList{"/debug", "list"}})
         EXPECT_FALSE(CommandLine::isCommand(arguments)) << arguments.join(' ').toStdString();
-    for (const QStringList &arguments : {QStringList{"list"}, QStringList{"export"}, QStringList{"rheology", "x"},
-                                         QStringList{"--help"}, QStringList{"-h"}, QStringList{"help"}})
+    // A word in first place is a command; an unknown one is told as a usage error, not a start of the windows.
+    for (const QStringList &arguments :
+         {QStringList{"list"}, QStringList{"export"}, QStringList{"rheology", "x"}, QStringList{"--help"},
+          QStringList{"-h"}, QStringList{"help"}, QStringList{"lists"}, QStringList{"frobnicate", "/debug"}})
         EXPECT_TRUE(CommandLine::isCommand(arguments)) << arguments.join(' ').toStdString();
 }
 

@@ -52,6 +52,9 @@ public:
         // The naming dialog is modal: it is answered from inside its own event loop once it is up.
         answer_.setInterval(20);
         connect(&answer_, &QTimer::timeout, this, &Driver::answerNaming);
+        // Start returns at once; the run is on when the instrument has answered the start byte.
+        started_.setInterval(20);
+        connect(&started_, &QTimer::timeout, this, &Driver::checkStarted);
     }
 
     void begin()
@@ -87,7 +90,17 @@ private:
             return fail(QStringLiteral("no real-time screen"));
         answer_.start();
         click(realTime_, "cmdSaveAs");
-        if (!click(realTime_, "cmdStart") || !realTime_->session().isRunning())
+        if (!click(realTime_, "cmdStart"))
+            return fail(QStringLiteral("the real-time screen has no Start"));
+        started_.start();
+    }
+
+    void checkStarted()
+    {
+        if (!realTime_ || realTime_->session().isStarting())
+            return;
+        started_.stop();
+        if (!realTime_->session().isRunning())
             return fail(QStringLiteral("the run did not start"));
         say(EndingRun::runningLine());
         progress_.start();
@@ -120,6 +133,7 @@ private:
     WindowsProgram &program_;
     QTimer progress_;
     QTimer answer_;
+    QTimer started_;
     QPointer<frmRealTime> realTime_;
     qint64 recorded_ = -1;
     qint64 waiting_ = -1;

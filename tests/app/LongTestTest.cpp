@@ -172,7 +172,7 @@ TEST_F(LongTestTest, AUnitChangeReloadsTheOpenTestOnceWhateverActivationsArriveM
     shown.clear();
 
     state.UnitSystem = UnitsSI;
-    state.UnitsChanged = true;
+    window->noteUnitsChanged();
     QSignalSpy loads(&controller->grid(), &QAbstractItemModel::modelReset);
     for (int i = 0; i < 3; ++i)
         QCoreApplication::postEvent(window.get(), new QEvent(QEvent::WindowActivate));
@@ -183,7 +183,7 @@ TEST_F(LongTestTest, AUnitChangeReloadsTheOpenTestOnceWhateverActivationsArriveM
 
     EXPECT_EQ(loads.count(), 1);
     EXPECT_EQ(shown.count(QStringLiteral("Reading test \"Long A\"...")), 1) << shown.join('|').toStdString();
-    EXPECT_FALSE(state.UnitsChanged);
+    EXPECT_FALSE(window->unitsChanged());
     EXPECT_EQ(controller->grid().rowCount(), 20000);
     EXPECT_EQ(controller->grid().unitSystem(), int(UnitsSI));
 }

@@ -10,6 +10,7 @@
 #include "results/MainChartController.h"
 #include "sequence/SequenceLibrary.h"
 #include "sequence/frmSetup.h"
+#include "store/Connection.h"
 #include "store/Database.h"
 #include "store/TestLibrary.h"
 #include "tests/support/FakeSerialPort.h"
@@ -209,11 +210,65 @@ TEST_F(MainControllerTest, RetrieveNamesStoresAndShowsTheTest)
     EXPECT_TRUE(prompts.messageTexts().isEmpty()) << prompts.messageTexts().join("|").toStdString();
 }
 
-TEST_F(MainControllerTest, CancelInTheNamingDialogStoresNothing)
+// The database held by another program when the retrieved readings are stored: the window goes on
+// answering, the instrument commands wait, and the readings are stored once the database takes them.
+TEST_F(MainControllerTest, ARetrievedTestTheDatabaseRefusesAtFirstIsStoredOnALaterTry)
 {
-    answerRelatedDialog(QStringLiteral("Never stored"), false);
+    QSqlQuery(db.connection()).exec(QStringLiteral("PRAGMA busy_timeout = 100")); // keep the test short
+    Connection other;
+    ASSERT_TRUE(other.open(db.path(), 100));
+    QTimer::singleShot(0, [&other] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_TRUE(dialog);
+        dialog->findChild<QLineEdit *>("txtTestName")->setText(QStringLiteral("Held"));
+        dialog->findChild<QPushButton *>("cmdok")->click(); // the test's row is stored
+        ASSERT_TRUE(QSqlQuery(other.db()).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    });
+    window->cmdRetrieve_Click();
+    ASSERT_TRUE(clock.runUntil([this] { return controller->storingRetrieved(); }));
+    EXPECT_EQ(storedPoints(), 0);
+    auto *retrieveButton = window->findChild<QPushButton *>("cmdRetrieve");
+    EXPECT_FALSE(retrieveButton->isEnabled()) << "no second exchange while the readings wait";
+    EXPECT_TRUE(window->findChild<QPushButton *>("cmdOpen")->isEnabled()) << "the rest of the window answers";
+
+    ASSERT_TRUE(QSqlQuery(other.db()).exec(QStringLiteral("COMMIT")));
+    finishRetrieve();
+    EXPECT_EQ(storedPoints(), 2);
+    EXPECT_EQ(state.CurrentTestName, QStringLiteral("Held"));
+    EXPECT_EQ(controller->grid().rowCount(), 2);
+    EXPECT_TRUE(retrieveButton->isEnabled());
+    EXPECT_TRUE(prompts.messageTexts().isEmpty()) << prompts.messageTexts().join("|").toStdString();
+}
+
+// Cancelling the naming of a retrieved test asks first; No names it again, Yes discards the readings and
+// the status says so (not that the retrieve succeeded).
+TEST_F(MainControllerTest, CancelInTheNamingDialogAsksAndOnlyYesDiscardsTheReadings)
+{
+    prompts.messageAnswers = {MsgAnswer::No, MsgAnswer::Yes};
+    const auto cancel = [] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_TRUE(dialog);
+        ASSERT_EQ(dialog->objectName(), "frmRelated");
+        dialog->findChild<QPushButton *>("cmdCancel")->click();
+    };
+    int namings = 0;
+    QTimer::singleShot(0, [&] {
+        ++namings;
+        cancel();
+        QTimer::singleShot(0, [&] { // the dialog again, after No
+            ++namings;
+            cancel();
+        });
+    });
     window->MenuFileRetrieve_Click();
     finishRetrieve();
+    EXPECT_EQ(namings, 2);
+    ASSERT_EQ(prompts.records.size(), 2);
+    for (const PromptRecord &asked : prompts.records) {
+        EXPECT_EQ(asked.text, QStringLiteral("Discard the 2 readings retrieved from the K7100?"));
+        EXPECT_EQ(asked.buttons, MsgButtons::YesNoDefaultNo);
+    }
+    EXPECT_EQ(window->statusPanel(QStringLiteral("Status"))->text(), MainController::discardedStatus());
     EXPECT_EQ(storedPoints(), 0);
     EXPECT_TRUE(state.CurrentTestName.isEmpty());
     EXPECT_FALSE(window->findChild<QPushButton *>("RelatedInfo")->isEnabled());
@@ -221,6 +276,20 @@ TEST_F(MainControllerTest, CancelInTheNamingDialogStoresNothing)
     q.exec("SELECT count(*) FROM RelatedInfo");
     q.next();
     EXPECT_EQ(q.value(0).toInt(), 0);
+}
+
+TEST_F(MainControllerTest, NoToDiscardingReturnsToTheNamingAndTheReadingsAreStored)
+{
+    prompts.messageAnswers = {MsgAnswer::No};
+    QTimer::singleShot(0, [this] {
+        QApplication::activeModalWidget()->findChild<QPushButton *>("cmdCancel")->click();
+        answerRelatedDialog(QStringLiteral("Kept"), true);
+    });
+    window->cmdRetrieve_Click();
+    finishRetrieve();
+    EXPECT_EQ(prompts.messageTexts(), QStringList{"Discard the 2 readings retrieved from the K7100?"});
+    EXPECT_EQ(storedPoints(), 2);
+    EXPECT_EQ(state.CurrentTestName, QStringLiteral("Kept"));
 }
 
 TEST_F(MainControllerTest, ActivationAfterAUnitChangeRedrawsTheOpenTestOnly)
@@ -235,9 +304,12 @@ TEST_F(MainControllerTest, ActivationAfterAUnitChangeRedrawsTheOpenTestOnly)
     window->Form_Activate(); // UnitsChanged not set: nothing is redrawn
     EXPECT_EQ(controller->grid().data(controller->grid().index(0, 5)).toString(), eiStress);
 
-    state.UnitsChanged = true;
+    EXPECT_EQ(controller->chart().model().subtitle(), QStringLiteral("T1"));
+    window->noteUnitsChanged();
     window->Form_Activate();
-    EXPECT_FALSE(state.UnitsChanged);
+    EXPECT_FALSE(window->unitsChanged());
+    EXPECT_EQ(controller->chart().model().subtitle(), QString()) << "the reload's reset leaves no subtitle";
+    EXPECT_FALSE(state.NewTestMode) << "the reloaded test is the one the dialogs edit";
     EXPECT_NE(controller->grid().headerData(2, Qt::Horizontal).toString(), eiHeader);
     EXPECT_NE(controller->grid().data(controller->grid().index(0, 5)).toString(), eiStress);
     EXPECT_EQ(controller->grid().rowCount(), 2);

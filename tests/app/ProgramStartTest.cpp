@@ -64,5 +64,6 @@ TEST(ProgramStart, DirectLoggingIsRefusedUntilTheSetupScreenChoseARotorBob)
     controller.setupScreen()->returnToMain(false);
     prompts.clear();
     run->click();
+    clock.runUntil([&] { return !prompts.records.isEmpty(); }, 60);
     EXPECT_EQ(prompts.messageTexts(), QStringList{QStringLiteral("No response from K7100, please check connection.")});
 }

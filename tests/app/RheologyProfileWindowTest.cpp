@@ -138,7 +138,7 @@ TEST_F(RheologyProfileWindowTest, OneColumnPerTemperatureWithTheStoredRowsValues
         SCOPED_TRACE(si ? "SI" : "EI");
         if (si) {
             state.UnitSystem = UnitsSI;
-            state.UnitsChanged = true;
+            window->noteUnitsChanged();
             window->Form_Activate();
         }
         const double perDial = si ? 5.11 : 1.0;

@@ -90,7 +90,7 @@ TEST_F(RheologyWindowTest, TheWindowShowsTheModelsOfTheOpenTestInItsUnits)
 
     // In metric units, after the setup screen changed them: a dial degree is 5.11 dyn/cm2.
     state.UnitSystem = UnitsSI;
-    state.UnitsChanged = true;
+    window->noteUnitsChanged();
     window->Form_Activate();
     whileModal(QStringLiteral("frmRheology"), read);
     window->MenuFileRheology_Click();

@@ -53,7 +53,6 @@ TEST(StartUpState, MissingSettingsGivePortOneEnglishUnitsAndFactorOne)
     TempDir dir;
     ProgramState s;
     s.SequenceSent = true;
-    s.UnitsChanged = true;
     s.NewTestMode = false;
     s.CurrentTestName = "left over";
     StartUp::initialiseState(s, dir.path(), "");
@@ -63,7 +62,6 @@ TEST(StartUpState, MissingSettingsGivePortOneEnglishUnitsAndFactorOne)
     EXPECT_FALSE(s.DebugMode);
     EXPECT_TRUE(s.NewTestMode);
     EXPECT_FALSE(s.SequenceSent);
-    EXPECT_FALSE(s.UnitsChanged);
     EXPECT_TRUE(s.CurrentTestName.isEmpty());
     EXPECT_FALSE(QFile::exists(dir.file("initial.txt"))); // reading never creates the file
 }
@@ -112,7 +110,7 @@ TEST(StartUpState, AScreenFactorOutsideTheUsableRangeIsToldAndOneIsUsed)
     EXPECT_DOUBLE_EQ(s.ScreenFactor, 1.0);
     EXPECT_EQ(s.UnitSystem, UnitsSI);
     ASSERT_EQ(prompts.messageTexts().size(), 1);
-    EXPECT_TRUE(prompts.messageTexts()[0].startsWith("The screen size factor 1e+308 is outside the range 0.9 to 1"));
+    EXPECT_TRUE(prompts.messageTexts()[0].startsWith("The screen size factor 1e+308 is outside the range 0.5 to 2"));
     EXPECT_EQ(readFile(dir.file("initial.txt")), before) << "the file is left for the setup screen to rewrite";
 }
 

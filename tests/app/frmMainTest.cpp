@@ -291,25 +291,23 @@ TEST(frmMainActivation, UnitChangeReloadsOnceAndNoChangeDoesNothing)
         bool unitsChanged;
         const char *openTest;
         int reloads;
-        bool newTestModeAfter;
     };
     const Case cases[] = {
-        {false, "Mud 1", 0, true},
-        {true, "", 1, true},
-        {true, "Mud 1", 1, false},
+        {false, "Mud 1", 0},
+        {true, "", 1},
+        {true, "Mud 1", 1},
     };
     for (const auto &c : cases) {
         MainFixture f;
         int reloads = 0;
         QObject::connect(f.window.get(), &frmMain::unitsChangedOnActivation, [&] { ++reloads; });
-        f.state.UnitsChanged = c.unitsChanged;
+        if (c.unitsChanged)
+            f.window->noteUnitsChanged();
         f.state.CurrentTestName = c.openTest;
-        f.state.NewTestMode = true;
         f.window->Form_Activate();
         f.window->Form_Activate(); // a second activation finds nothing left to do
         EXPECT_EQ(reloads, c.reloads) << c.unitsChanged << c.openTest;
-        EXPECT_FALSE(f.state.UnitsChanged);
-        EXPECT_EQ(f.state.NewTestMode, c.newTestModeAfter);
+        EXPECT_FALSE(f.window->unitsChanged());
     }
 }
 

@@ -22,11 +22,19 @@ class CalCheckFixture : public LinkFixture {
 protected:
     CalCheckFixture() { ctx.workDir = dir.path(); }
 
-    // A session whose Start went through with the given viscosity text.
+    // A session whose Start went through with the given viscosity text, the clock run until its download
+    // is over.
     void startWith(const QString &viscosity)
     {
         session.load();
-        session.start(viscosity);
+        started(session, viscosity);
+    }
+
+    // Start, then the clock's timers fired until the download has ended.
+    void started(CalibrationSession &which, const QString &viscosity)
+    {
+        which.start(viscosity);
+        clock.runUntil([&] { return !which.isStarting(); });
     }
 
     TempDir dir;

@@ -10,7 +10,7 @@ namespace {
 
 class CalibrationSessionTest : public CalCheckFixture {
 protected:
-    // Runs `action` once, the first time the clock passes `at` (a click while Start waits with events).
+    // Runs `action` once, the first time the clock passes `at` (a click during the download).
     void onceAt(double at, std::function<void()> action)
     {
         auto done = std::make_shared<bool>(false);
@@ -59,10 +59,15 @@ TEST_F(CalibrationSessionTest, StartStopsDownloadsTheStepsAndStartsStreaming)
     EXPECT_EQ(w[53].bytes, QByteArray("\x05"));
     EXPECT_DOUBLE_EQ(w[52].at, w[53].at);
     EXPECT_NEAR(w[52].at, t0 + 2.07 + 50 * 0.07, 1e-9);
-    // Every wait lets the window work.
-    ASSERT_EQ(clock.waits.size(), 52);
-    for (const auto &wait : clock.waits)
-        EXPECT_TRUE(wait.userInput);
+    // Every pause lets the window work: none blocks, each is a timer of the clock (2 s, then 51 x 0.07 s).
+    QList<double> pauses;
+    for (const auto &timer : clock.timersStarted)
+        if (timer.seconds > 0)
+            pauses << timer.seconds;
+    ASSERT_EQ(pauses.size(), 52);
+    EXPECT_DOUBLE_EQ(pauses[0], 2.0);
+    for (qsizetype i = 1; i < pauses.size(); ++i)
+        EXPECT_DOUBLE_EQ(pauses[i], 0.07) << i;
     EXPECT_FALSE(state.SequenceSent);
 }
 
@@ -130,7 +135,7 @@ TEST_F(CalibrationSessionTest, LineDyingDuringTheDownloadStopsItThere)
     dieAfterWrites = 6;
     CalibrationSession dying(ctx);
     dying.load();
-    dying.start(QStringLiteral("100"));
+    started(dying, QStringLiteral("100"));
     ASSERT_EQ(prompts.messageTexts(), QStringList{portText});
     EXPECT_EQ(prompts.records[0].title, QStringLiteral("Comm Port Error"));
     EXPECT_FALSE(dying.isRunning());
@@ -196,7 +201,7 @@ TEST_F(CalibrationSessionTest, ReturnDuringTheDownloadStopsItQuietly)
     session.load();
     const double t0 = clock.now();
     onceAt(t0 + 1.0, [this] { session.leave(); }); // during the 2-second wait after byte 6
-    session.start(QStringLiteral("100"));
+    started(session, QStringLiteral("100"));
     EXPECT_EQ(port().written(), QByteArray("\x06"));
     EXPECT_FALSE(port().isOpen());
     EXPECT_FALSE(session.isRunning());
@@ -223,7 +228,7 @@ TEST_F(CalibrationSessionTest, SecondStartIsRefusedWithThePortMessageAndTheFirst
 {
     session.load();
     onceAt(clock.now() + 1.0, [this] { session.start(QStringLiteral("50")); }); // clicked during the download
-    session.start(QStringLiteral("100"));
+    started(session, QStringLiteral("100"));
     ASSERT_EQ(prompts.messageTexts(), QStringList{portText});
     EXPECT_EQ(prompts.records[0].title, QStringLiteral("Comm Port Error"));
     EXPECT_TRUE(session.isRunning());
@@ -261,7 +266,7 @@ TEST_F(CalibrationSessionTest, ANewCheckClearsTheTable)
     session.tick();
     ASSERT_FALSE(session.isRunning());
     ASSERT_EQ(session.table().rows()[0].error, QStringLiteral("1.0"));
-    session.start(QStringLiteral("100"));
+    started(session, QStringLiteral("100"));
     EXPECT_TRUE(session.isRunning());
     EXPECT_EQ(session.table().rows()[0].error, QStringLiteral("N/A"));
     EXPECT_EQ(session.statusText(), QStringLiteral("Auto Calibration Check In Progress... "));

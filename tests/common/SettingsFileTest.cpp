@@ -65,14 +65,17 @@ TEST(SettingsFile, ResetScreenKeepsFirstTwoLinesVerbatimAndDropsTheRest)
 {
     TempDir dir;
     writeFile(dir.file("initial.txt"), "  3   \r\n2\r\n 1.25 \r\nextra\r\nmore\r\n");
-    ASSERT_TRUE(SettingsFile::resetScreen(dir.file("initial.txt")));
+    ProgramState state;
+    state.ScreenFactor = 1.25;
+    ASSERT_TRUE(SettingsFile::resetScreen(dir.file("initial.txt"), state));
+    EXPECT_EQ(state.ScreenFactor, 1.0);
     EXPECT_EQ(readFile(dir.file("initial.txt")), QByteArray("  3   \r\n2\r\n 1 \r\n"));
 
     QByteArray many;
     for (int i = 0; i < 30; ++i)
         many += QByteArray::number(i) + "\r\n";
     writeFile(dir.file("initial.txt"), many);
-    ASSERT_TRUE(SettingsFile::resetScreen(dir.file("initial.txt")));
+    ASSERT_TRUE(SettingsFile::resetScreen(dir.file("initial.txt"), state));
     EXPECT_EQ(readFile(dir.file("initial.txt")), QByteArray("0\r\n1\r\n 1 \r\n"));
 }
 
@@ -84,8 +87,8 @@ TEST(SettingsFile, AScreenFactorThatWouldLeaveWindowsUnusableIsRefused)
         bool usable;
     };
     const Case cases[] = {
-        {"0.9", true},   {"1", true},      {".95", true}, {"0.89", false}, {"1.01", false},
-        {"1.25", false}, {"1e308", false}, {"-1", false}, {"0.5", false},
+        {"0.5", true},   {"1", true},     {".95", true},    {"1.25", true}, {"2", true},
+        {"0.49", false}, {"2.01", false}, {"1e308", false}, {"-1", false},  {"0", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line3);
@@ -95,6 +98,6 @@ TEST(SettingsFile, AScreenFactorThatWouldLeaveWindowsUnusableIsRefused)
         EXPECT_DOUBLE_EQ(v.screenFactor, c.usable ? QByteArray(c.line3).toDouble() : 1.0);
     }
     EXPECT_EQ(SettingsFile::screenFactorRefusedText("1e+308", 1.0),
-              "The screen size factor 1e+308 is outside the range 0.9 to 1 in which every window stays usable (the "
+              "The screen size factor 1e+308 is outside the range 0.5 to 2 in which every window stays usable (the "
               "factor scales each control twice). The factor 1 is used instead.");
 }

@@ -67,7 +67,7 @@ TEST_F(DirectLogFileFaultsTest, FileThatHangsThenRefuses_TickReadsOnLinesGoOnceI
     const QString path = dir.file(QStringLiteral("data.txt"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     session.startRecording();
-    session.run(QStringLiteral("data.txt"));
+    runAnswered(session, QStringLiteral("data.txt"));
     ASSERT_TRUE(session.isRunning());
     feedSeconds(1, 3);
     EXPECT_EQ(session.liveChart().pointIndex(), 4) << "the tick reads on while the file hangs";
@@ -122,7 +122,7 @@ TEST_F(DirectLogFileFaultsTest, ExitAtTheProgramsEnd_ReturnsWithTheWaitingLinesI
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("data.txt"))); // refuses from the start
     session.startRecording();
-    session.run(QStringLiteral("data.txt"));
+    runAnswered(session, QStringLiteral("data.txt"));
     ASSERT_TRUE(session.isRunning());
     feedSeconds(1, 2);
     session.exit(false);

@@ -51,6 +51,13 @@ protected:
         };
     }
 
+    // Run, and the clock run until the instrument has answered the start byte or not (3 to 11 s).
+    void runAnswered(DirectLogSession &session, const QString &file)
+    {
+        session.run(file);
+        clock.runUntil([&] { return !session.isStarting(); });
+    }
+
     // The data file's lines (CR LF removed); "<missing>" when it does not exist.
     QStringList fileLines(const QString &name) const
     {

@@ -26,7 +26,7 @@ protected:
     DirectLogSessionTest() { session.load(); }
 
     // Run with the given file; the instrument's first reading (second 1) is left for the first tick.
-    void run(const QString &file = QStringLiteral("data.txt")) { session.run(file); }
+    void run(const QString &file = QStringLiteral("data.txt")) { runAnswered(session, file); }
 
     void settle() { ASSERT_TRUE(directlog::writerAnswered(session)); }
     void settleEnd() { ASSERT_TRUE(directlog::fileFinished(session)); }
@@ -552,9 +552,9 @@ TEST_F(DirectLogSessionTest, LostLineEndsTheRunWithOneMessage)
     EXPECT_EQ(fileLines(QStringLiteral("data.txt")).size(), 2);
 }
 
-// No serial handler runs inside another command's wait (a download's pacing, a retrieve's quiet time, the
-// calibration check's waits): a tick that comes then leaves its turn, and the readings that arrived are
-// plotted by the next tick, none lost. Outside such a wait the same tick reads at once.
+// No serial handler runs inside another command's exchange (a download's pacing, a retrieve's quiet time,
+// the calibration check's download): a tick that comes then leaves its turn, and the readings that arrived
+// are plotted by the next tick, none lost. Outside such an exchange the same tick reads at once.
 TEST_F(DirectLogSessionTest, TickInsideAnotherCommandsWaitLeavesItsTurnAndLosesNothing)
 {
     run();
@@ -568,8 +568,11 @@ TEST_F(DirectLogSessionTest, TickInsideAnotherCommandsWaitLeavesItsTurnAndLosesN
         ++ticks;
         session.tick();
     });
-    Delay(clock, 0.1);
-    DelayWithEvents(clock, 0.07);
+    {
+        const Clock::CommandWait exchange(clock);
+        clock.advance(0.1);
+        clock.advance(0.07);
+    }
     EXPECT_EQ(ticks, 2);
     EXPECT_EQ(session.liveChart().pointIndex(), 1);
     EXPECT_GT(port().bytesAvailable(), 0);

@@ -130,6 +130,10 @@ TEST_F(frmDirectLogTest, ButtonsFollowTheRunAndExitStopsTheInstrument)
     w->show();
     control<QLineEdit>(*w, "txtFileName")->setText(QStringLiteral("log.txt"));
     control<QPushButton>(*w, "cmdRun")->click();
+    // Until the instrument answers the start byte nothing more is offered.
+    ASSERT_TRUE(w->session().isStarting());
+    EXPECT_EQ(enabled(*w), (QList<bool>{false, false, false, false}));
+    clock.runUntil([&] { return !w->session().isStarting(); });
     EXPECT_EQ(enabled(*w), (QList<bool>{false, true, true, false}));
     control<QPushButton>(*w, "cmdStartRecord")->click();
     EXPECT_EQ(enabled(*w), (QList<bool>{false, true, false, true}));
@@ -153,6 +157,7 @@ TEST_F(frmDirectLogTest, StopReturnsTheButtonsToIdle)
     frmDirectLog w(ctx);
     control<QLineEdit>(w, "txtFileName")->setText(QStringLiteral("log.txt"));
     control<QPushButton>(w, "cmdRun")->click();
+    clock.runUntil([&] { return !w.session().isStarting(); });
     control<QPushButton>(w, "cmdStop")->click();
     EXPECT_EQ(enabled(w), (QList<bool>{true, false, false, false}));
     EXPECT_FALSE(w.session().timer()->isActive());
@@ -177,7 +182,7 @@ TEST_F(frmDirectLogTest, OneWindowPerMainWindowAndItGoesWithIt)
     EXPECT_EQ(first, again);
     EXPECT_EQ(port().openCount, 1); // loaded once
     EXPECT_TRUE(first->isWindow());
-    first->session().run(QStringLiteral("x.txt"));
+    runAnswered(first->session(), QStringLiteral("x.txt"));
     ASSERT_TRUE(first->session().isRunning());
     delete main; // the main window's end takes the logging window along, stopping the instrument
     EXPECT_EQ(port().written().right(1), QByteArray(1, 6));

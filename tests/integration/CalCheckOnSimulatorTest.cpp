@@ -6,6 +6,7 @@
 #include "tests/integration/SimulatedLine.h"
 
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@ TEST(CalCheckOnSimulator, HundredCentipoiseFluidEndsWithNoErrorInAnyRow)
     CalibrationSession session(line.ctx);
     session.load();
     session.start(QStringLiteral("100"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.isStarting(); }, 15000)) << "the start never ended";
     ASSERT_TRUE(session.isRunning()) << prompts.messageTexts().join(" | ").toStdString();
 
     // This loop is the window's timer, at the simulated pace.
@@ -42,7 +44,7 @@ TEST(CalCheckOnSimulator, HundredCentipoiseFluidEndsWithNoErrorInAnyRow)
     QElapsedTimer limit;
     limit.start();
     while (session.isRunning() && limit.elapsed() < 20000) {
-        clock.wait(1.0, true);
+        clock.pass(1.0);
         session.tick();
     }
 

@@ -65,6 +65,7 @@ TEST(DirectLogOnSimulator, RunAt300RpmWritesTheInstrumentsReadings)
     session.load();
     session.startRecording();
     session.run(QStringLiteral("sim.txt"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.isStarting(); }, 15000)) << "the start never ended";
     ASSERT_TRUE(session.isRunning()) << prompts.messageTexts().join(" | ").toStdString();
     ASSERT_TRUE(host.simulator().constantSpeedProgram().has_value());
     EXPECT_EQ(host.simulator().constantSpeedProgram()->speedHundredths, 30000);
@@ -72,14 +73,14 @@ TEST(DirectLogOnSimulator, RunAt300RpmWritesTheInstrumentsReadings)
 
     session.timer()->stop(); // this loop is the timer, at the simulated pace
     for (int tick = 0; tick < 20; ++tick) {
-        clock.wait(1.0, true);
+        clock.pass(1.0);
         session.tick();
     }
     session.stop();
     QElapsedTimer settle;
     settle.start();
     while (host.simulator().running() != InstrumentSimulator::RunKind::None && settle.elapsed() < 2000)
-        clock.wait(0.1, true);
+        clock.pass(0.1);
     EXPECT_EQ(host.simulator().running(), InstrumentSimulator::RunKind::None);
     // The data file is written on its writer's thread: its end is over before the file is read.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !session.isFinishing(); }, 10000));

@@ -226,9 +226,10 @@ TEST_F(OperatorSession, FromTheExampleSequenceToTheReports)
     });
     click(realTime, "cmdSaveAs");
     ASSERT_TRUE(nameRun.answered());
-    ASSERT_TRUE(state.RelatedOk);
+    ASSERT_TRUE(realTime->session().isNamed());
 
     click(realTime, "cmdStart");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !realTime->session().isStarting(); }, 15000)) << "the start never ended";
     ASSERT_TRUE(realTime->session().isRunning()) << messages();
     // The end of the run is told once its writer has made its last tries.
     EXPECT_TRUE(
@@ -245,7 +246,7 @@ TEST_F(OperatorSession, FromTheExampleSequenceToTheReports)
     const auto exchangeDone = [&] { return QTest::qWaitFor([&] { return !controller->exchangeRunning(); }, 30000); };
     window->cmdStartTest_Click();
     ASSERT_TRUE(exchangeDone());
-    clock.wait(75, true); // the 600 rpm minute and a quarter of the 300 rpm one
+    clock.pass(75); // the 600 rpm minute and a quarter of the 300 rpm one
     window->cmdStopTest_Click();
     ASSERT_TRUE(exchangeDone());
     EXPECT_EQ(messages(), "");
@@ -300,7 +301,7 @@ TEST_F(OperatorSession, FromTheExampleSequenceToTheReports)
     click(setup, "Option2");
     click(setup, "cmdReturn");
     EXPECT_EQ(state.UnitSystem, UnitsSI);
-    EXPECT_FALSE(state.UnitsChanged) << "the main window took the change";
+    EXPECT_FALSE(window->unitsChanged()) << "the main window took the change";
     const QString siTemperature = controller->grid().data(controller->grid().index(0, 2)).toString();
     EXPECT_NE(siTemperature, eiTemperature);
     EXPECT_NEAR(siTemperature.toDouble(), (120.0 - 32) * 5 / 9, 0.1);

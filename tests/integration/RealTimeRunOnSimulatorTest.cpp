@@ -38,9 +38,9 @@ TEST(RealTimeOnSimulator, RunFromNamingToTheEndByteStoresExactlyTheRecordedPoint
     RealTimeSession session(bench.ctx, chart);
     ASSERT_TRUE(bench.prepare(QStringLiteral("Short"), QStringLiteral("Simulated run"), session))
         << bench.prompts.messageTexts().join(" | ").toStdString();
-    const int testId = bench.state.NewTestId;
+    const int testId = bench.namedTestId;
 
-    session.start();
+    SimulatedBench::start(session);
     ASSERT_TRUE(session.isRunning()) << bench.prompts.messageTexts().join(" | ").toStdString();
     bench.run(session, 20000);
 
@@ -82,19 +82,19 @@ TEST(RealTimeOnSimulator, TwoWorkstationsRecordIntoOneServerAtOnce_EveryReadingL
         << first.prompts.messageTexts().join(" | ").toStdString();
     ASSERT_TRUE(second.prepare(QStringLiteral("Short"), QStringLiteral("Station 2"), b))
         << second.prompts.messageTexts().join(" | ").toStdString();
-    const int idA = first.state.NewTestId;
-    const int idB = second.state.NewTestId;
+    const int idA = first.namedTestId;
+    const int idB = second.namedTestId;
     EXPECT_NE(idA, idB);
 
-    a.start();
-    b.start();
+    SimulatedBench::start(a);
+    SimulatedBench::start(b);
     ASSERT_TRUE(a.isRunning() && b.isRunning());
     a.timer()->stop();
     b.timer()->stop();
     QElapsedTimer limit;
     limit.start();
     while ((a.isRunning() || b.isRunning()) && limit.elapsed() < 30000) {
-        first.clock.wait(1.0, true);
+        first.clock.pass(1.0);
         if (a.isRunning())
             a.tick();
         if (b.isRunning())
@@ -125,9 +125,9 @@ TEST(RealTimeOnSimulator, KillChild)
     ChartModel chart;
     RealTimeSession session(bench.ctx, chart);
     ASSERT_TRUE(bench.prepare(QStringLiteral("Long"), QStringLiteral("Killed run"), session));
-    session.start();
+    SimulatedBench::start(session);
     ASSERT_TRUE(session.isRunning());
-    std::printf("testid %d\n", bench.state.NewTestId);
+    std::printf("testid %d\n", bench.namedTestId);
     std::fflush(stdout);
     bench.run(session, 60000, [&] {
         std::printf("stored %lld\n", static_cast<long long>(session.storedCount()));
@@ -204,8 +204,8 @@ TEST(RealTimeOnSimulator, InstrumentGoesQuietMidRun_StatusSaysSinceWhenAndTheRun
     ChartModel chart;
     RealTimeSession session(bench.ctx, chart);
     ASSERT_TRUE(bench.prepare(QStringLiteral("Quiet"), QStringLiteral("Quiet run"), session));
-    const int testId = bench.state.NewTestId;
-    session.start();
+    const int testId = bench.namedTestId;
+    SimulatedBench::start(session);
     ASSERT_TRUE(session.isRunning());
     QStringList statuses;
     bench.run(session, 20000, [&] {
@@ -237,8 +237,8 @@ TEST(RealTimeOnSimulator, Sqlite3ShellHoldsTheDatabaseForThreeSeconds_EveryReadi
     ChartModel chart;
     RealTimeSession session(bench.ctx, chart);
     ASSERT_TRUE(bench.prepare(QStringLiteral("Long"), QStringLiteral("Held run"), session));
-    const int testId = bench.state.NewTestId;
-    session.start();
+    const int testId = bench.namedTestId;
+    SimulatedBench::start(session);
     ASSERT_TRUE(session.isRunning());
 
     // Another process on the file: once a few readings are stored it takes the write lock, holds it for

@@ -1,6 +1,7 @@
 #pragma once
 // A clock for runs against the simulator at an accelerated rate: its seconds pass `rate` times faster than
-// real ones, and its waits process events (so the pty host keeps the simulated instrument going). With
+// real ones, and a test lets its time pass (pass()) processing events, so the pty host keeps the simulated
+// instrument going. With
 // the simulator at the same rate, the program's 3-second handshake and the instrument's one reading a
 // second keep their proportions while the test takes a fraction of the time. Its timers are the event
 // loop's, scaled the same way.
@@ -20,12 +21,12 @@ public:
 
     double now() const override { return double(timer_.nsecsElapsed()) / 1e9 * rate_; }
     QDateTime currentDateTime() const override { return start_.addMSecs(qint64(now() * 1000.0)); }
-    void wait(double seconds, bool userInput) override
+    // Lets `seconds` of this clock's time pass while the event loop runs (the test's own pause).
+    void pass(double seconds)
     {
         const double target = now() + seconds;
-        const auto flags = userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
         while (now() < target) {
-            QCoreApplication::processEvents(flags);
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
             QThread::usleep(500);
         }
     }

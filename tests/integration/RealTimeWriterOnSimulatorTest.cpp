@@ -139,14 +139,14 @@ TEST(RealTimeWriterOnSimulator, DatabaseStalledMidRun_TheLineIsReadEveryTickAndE
         ChartModel chart;
         RealTimeSession session(bench.ctx, chart);
         ASSERT_TRUE(bench.prepare(QStringLiteral("Long"), QStringLiteral("Stalled run"), session));
-        const int testId = bench.state.NewTestId;
+        const int testId = bench.namedTestId;
         std::unique_ptr<Stall> stall;
         if (server)
             stall = std::make_unique<FrozenServer>(*server);
         else
             stall = std::make_unique<FileLock>(bench.db.path());
         LineReads reads(session);
-        session.start();
+        SimulatedBench::start(session);
         ASSERT_TRUE(session.isRunning());
 
         // Once readings are stored the database stalls; it is let go when the session has read sixty
@@ -196,8 +196,8 @@ TEST(RealTimeWriterOnSimulator, SaveResultAsDuringARun_ReadingsBeforeAndAfterLan
     ChartModel chart;
     RealTimeSession session(bench.ctx, chart);
     ASSERT_TRUE(bench.prepare(QStringLiteral("Two steps"), QStringLiteral("First"), session));
-    const int firstId = bench.state.NewTestId;
-    session.start();
+    const int firstId = bench.namedTestId;
+    SimulatedBench::start(session);
     ASSERT_TRUE(session.isRunning());
 
     // Save Result As in the middle of the run, with a custom rotor-bob for the new test.
@@ -206,14 +206,14 @@ TEST(RealTimeWriterOnSimulator, SaveResultAsDuringARun_ReadingsBeforeAndAfterLan
         if (secondId != 0 || session.elapsedCount() < 30)
             return;
         TestLibrary library(bench.db.connection());
-        RealTimeNaming naming(bench.state, bench.prompts, bench.clock, library);
+        RealTimeNaming naming(bench.prompts, bench.clock, library);
         naming.load();
         naming.chooseCustom(true);
         RealTimeNamingFields fields{QStringLiteral("Second"), QString(), QString(),
                                     QStringLiteral("Lab"),    QString(), QStringLiteral("1.5"),
                                     QStringLiteral("1.2345")};
         ASSERT_TRUE(naming.accept(fields)) << bench.prompts.messageTexts().join(" | ").toStdString();
-        session.setNamed(true, naming.testName());
+        session.setNamed(naming.answer());
         secondId = naming.testId();
         EXPECT_EQ(session.testId(), secondId);
         EXPECT_EQ(session.testName(), QStringLiteral("Second"));

@@ -83,15 +83,23 @@ public:
         if (!QTest::qWaitFor([&] { return host->simulator().downloadsReceived() == 1; }, 5000))
             return false;
         TestLibrary library(db.connection());
-        RealTimeNaming naming(state, prompts, clock, library);
+        RealTimeNaming naming(prompts, clock, library);
         naming.load();
         RealTimeNamingFields fields{testName,  QString(), QString(), QStringLiteral("Lab"),
                                     QString(), QString(), QString()};
         if (!naming.accept(fields))
             return false;
         session.load();
-        session.setNamed(true, naming.testName());
+        session.setNamed(naming.answer());
+        namedTestId = naming.testId();
         return true;
+    }
+
+    // Start, with events processed until the instrument has answered or not (3 to 11 simulated seconds).
+    static void start(RealTimeSession &session)
+    {
+        session.start();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !session.isStarting(); }, 15000)) << "the start never ended";
     }
 
     // Ticks the session once a simulated second until it stops (or the real-time limit passes); `afterTick`
@@ -102,7 +110,7 @@ public:
         QElapsedTimer limit;
         limit.start();
         while (session.isRunning() && limit.elapsed() < limitMs) {
-            clock.wait(1.0, true);
+            clock.pass(1.0);
             session.tick();
             if (afterTick)
                 afterTick();
@@ -124,6 +132,7 @@ public:
     ScriptedPrompts &prompts = line.prompts;
     AppContext &ctx = line.ctx;
     bool ok = false;
+    int namedTestId = 0; // the test prepare() named
     QString lastError;
     Database db;
     SilentProgress progress;

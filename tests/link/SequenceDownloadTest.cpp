@@ -119,7 +119,6 @@ TEST_F(SequenceDownloadTest, EveryPieceFollowedByATenthOfASecond)
         EXPECT_DOUBLE_EQ(clock.timersStarted[i].seconds, 0.1) << i;
         EXPECT_NEAR(clock.timersStarted[i].at, writes[i - 1].at, 1e-9) << i;
     }
-    EXPECT_TRUE(clock.waits.isEmpty());
 }
 
 TEST_F(SequenceDownloadTest, ProgressAndStatusTexts)

@@ -276,6 +276,20 @@ protected:
 
     TestPoints stored(int testId) { return StoredPoints::read(db.connection(), testId); }
 
+    // Stores the upload as the retrieve command does, running the clock's timers until it has ended.
+    std::optional<StoredTestUpload::StoredAs> storeRetrieved(int testId, const QString &testName)
+    {
+        bool ended = false;
+        std::optional<StoredTestUpload::StoredAs> result;
+        StoredTestUpload::storeRetrieved(ctx, upload, testId, testName,
+                                         [&](const std::optional<StoredTestUpload::StoredAs> &storedAs) {
+                                             ended = true;
+                                             result = storedAs;
+                                         });
+        EXPECT_TRUE(ended || clock.runUntil([&] { return ended; })) << "the storing never ended";
+        return result;
+    }
+
     TempDir dir;
     Database db;
     StoredTestUploadResult upload;
@@ -285,8 +299,9 @@ protected:
 
 TEST_F(RetrievedStoringTest, StoredInTheTestTheDialogMade)
 {
-    const auto storedAs = StoredTestUpload::storeRetrieved(ctx, upload, 4, QStringLiteral("Retrieved"));
+    const auto storedAs = storeRetrieved(4, QStringLiteral("Retrieved"));
     ASSERT_TRUE(storedAs);
+    EXPECT_EQ(clock.pendingTimers(), 0) << "stored at the first try";
     EXPECT_EQ(stored(4), StoredTestUpload::points(upload));
     EXPECT_EQ(storedAs->testId, 4);
     EXPECT_EQ(storedAs->testName, "Retrieved");
@@ -305,8 +320,8 @@ TEST_F(RetrievedStoringTest, FullDisk_TriesAgainThenWritesARecoveryFileThatImpor
         ASSERT_LT(++filler, 100000);
     ASSERT_TRUE(q.lastError().text().contains("full")) << q.lastError().text().toStdString();
     const double t0 = clock.now();
-    EXPECT_FALSE(StoredTestUpload::storeRetrieved(ctx, upload, 4, QStringLiteral("Retrieved")));
-    EXPECT_GE(clock.now() - t0, 2.0) << "three tries a second apart";
+    EXPECT_FALSE(storeRetrieved(4, QStringLiteral("Retrieved")));
+    EXPECT_DOUBLE_EQ(clock.now() - t0, 2.0) << "three tries a second apart";
     EXPECT_TRUE(stored(4).isEmpty());
     const QStringList files = QDir(dir.path()).entryList({"K7100 recovered - Retrieved - *.csv"});
     ASSERT_EQ(files.size(), 1);
@@ -332,7 +347,7 @@ TEST_F(RetrievedStoringTest, TestDeletedMeanwhile_IsStoredAgainUnderItsName)
     Connection other;
     ASSERT_TRUE(other.open(db.path(), 1000));
     ASSERT_EQ(TestLibrary(other.db()).deleteTest("Retrieved"), TestLibrary::DeleteOutcome::Deleted);
-    const auto storedAs = StoredTestUpload::storeRetrieved(ctx, upload, 4, QStringLiteral("Retrieved"));
+    const auto storedAs = storeRetrieved(4, QStringLiteral("Retrieved"));
     ASSERT_TRUE(storedAs);
     EXPECT_EQ(storedAs->testName, "Retrieved");
     EXPECT_NE(storedAs->testId, 0);

@@ -5,6 +5,7 @@
 #include "common/ProgramState.h"
 #include "common/RotorBobTable.h"
 #include "platform/PortMap.h"
+#include "realtime/RealTimeNaming.h"
 #include "store/Database.h"
 #include "tests/support/FakeSerialPort.h"
 #include "tests/support/ScriptedPrompts.h"
@@ -15,6 +16,16 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+
+// The answer of a naming dialog confirmed for the test id / testName (stored by the caller).
+inline RealTimeNamingAnswer confirmedNaming(qint64 id, const QString &testName)
+{
+    RealTimeNamingAnswer answer;
+    answer.RelatedOk = true;
+    answer.NewTestId = int32_t(id);
+    answer.testName = testName;
+    return answer;
+}
 
 struct SequenceStepSpec {
     double time = 600;

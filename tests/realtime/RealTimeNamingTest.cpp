@@ -1,4 +1,4 @@
-// The naming dialog's checks, the RelatedInfo row it adds and the shared values it sets.
+// The naming dialog's checks, the RelatedInfo row it adds and the answer it gives.
 #include "realtime/RealTimeNaming.h"
 
 #include "store/Connection.h"
@@ -16,7 +16,7 @@ class NamingTest : public ::testing::Test {
 protected:
     RealTimeFixture fx;
     TestLibrary library{fx.db()};
-    RealTimeNaming naming{fx.state, fx.prompts, fx.clock, library, QLocale::c()};
+    RealTimeNaming naming{fx.prompts, fx.clock, library, QLocale(QLocale::English, QLocale::UnitedStates)};
 
     void addStored(int id, const QString &name)
     {
@@ -54,17 +54,17 @@ TEST_F(NamingTest, RefusedEntriesKeepTheDialogOpenAndStoreNothing)
         {"custom rate factor zero", {"New", "", "", "", "", "1.5", "0"}, true, inputError, "Input Error"},
         {"custom rate factor negative", {"New", "", "", "", "", "1.5", "-1.2"}, true, inputError, "Input Error"},
         {"custom factor empty", {"New", "", "", "", "", "", "1.2"}, true, inputError, "Input Error"},
-        {"custom factor with trailing text", {"New", "", "", "", "", "1.5", "1.2x"}, true, inputError, "Input Error"},
+        {"custom factor reading as zero", {"New", "", "", "", "", "1.5", "x1.2"}, true, inputError, "Input Error"},
         {"sample time that is no date", {"New", "", "next tuesday", "", "", "", ""}, false, inputError, "Input Error"},
     };
     for (const Case &c : cases) {
         fx.prompts.clear();
-        fx.state.RelatedOk = false;
         naming.load();
+        EXPECT_FALSE(naming.answer().RelatedOk) << c.name;
         naming.chooseCustom(c.custom);
         RealTimeNamingFields fields = c.fields;
         EXPECT_FALSE(naming.accept(fields)) << c.name;
-        EXPECT_TRUE(fx.state.RelatedOk) << c.name << ": set before any check";
+        EXPECT_TRUE(naming.answer().RelatedOk) << c.name << ": set before any check";
         ASSERT_EQ(fx.prompts.records.size(), 1) << c.name;
         EXPECT_EQ(fx.prompts.records[0].text, c.text) << c.name;
         EXPECT_EQ(fx.prompts.records[0].title, c.title) << c.name;
@@ -83,7 +83,7 @@ TEST_F(NamingTest, NewIdIsOneAboveTheLargest)
     for (const Case &c : cases) {
         RealTimeFixture local;
         TestLibrary lib(local.db());
-        RealTimeNaming n(local.state, local.prompts, local.clock, lib, QLocale::c());
+        RealTimeNaming n(local.prompts, local.clock, lib, QLocale::c());
         for (int id : c.existing) {
             QSqlQuery q(local.db());
             q.prepare(QStringLiteral("INSERT INTO RelatedInfo (TestId, TestName) VALUES (?, ?)"));
@@ -95,19 +95,19 @@ TEST_F(NamingTest, NewIdIsOneAboveTheLargest)
         RealTimeNamingFields f{"Run", "", "", "", "", "", ""};
         ASSERT_TRUE(n.accept(f)) << c.name;
         EXPECT_EQ(n.testId(), c.expected) << c.name;
-        EXPECT_EQ(local.state.NewTestId, c.expected) << c.name;
+        EXPECT_EQ(n.answer().NewTestId, c.expected) << c.name;
     }
 }
 
 TEST_F(NamingTest, BlankFluidIdAndSampleTimeAreStoredAsNaAndNow)
 {
     fx.clock.setStartDateTime(QDateTime(QDate(2026, 5, 4), QTime(14, 30, 0))); // now() is 1000 s later
-    EXPECT_EQ(naming.load(), QStringLiteral("2026-05-04 14:46:40"));
+    EXPECT_EQ(naming.load(), QStringLiteral("5/4/26 2:46:40 PM")) << "the locale's general date form";
     RealTimeNamingFields f{"Cement 'A' \"B\"", "", "", "Acme", "Hot roll", "", ""};
     ASSERT_TRUE(naming.accept(f));
     EXPECT_TRUE(fx.prompts.records.isEmpty());
     EXPECT_EQ(f.mudId, QStringLiteral("N/A"));
-    EXPECT_EQ(f.sampleTime, QStringLiteral("2026-05-04 14:46:40"));
+    EXPECT_EQ(f.sampleTime, QStringLiteral("5/4/26 2:46:40 PM"));
 
     QSqlQuery q(fx.db());
     ASSERT_TRUE(
@@ -121,34 +121,70 @@ TEST_F(NamingTest, BlankFluidIdAndSampleTimeAreStoredAsNaAndNow)
     EXPECT_EQ(q.value(5).toString(), QStringLiteral("Hot roll"));
     EXPECT_FALSE(q.next());
 
-    EXPECT_EQ(fx.state.NewTestId, 1);
-    EXPECT_EQ(fx.state.CurrentMudId, QStringLiteral("N/A"));
-    EXPECT_EQ(fx.state.CurrentSampleTime, QStringLiteral("2026-05-04 14:46:40"));
-    EXPECT_EQ(fx.state.CurrentCompany, QStringLiteral("Acme"));
-    EXPECT_EQ(naming.testName(), QStringLiteral("Cement 'A' \"B\""));
-    EXPECT_FALSE(fx.state.CustomRB);
+    const RealTimeNamingAnswer &answer = naming.answer();
+    EXPECT_TRUE(answer.RelatedOk);
+    EXPECT_EQ(answer.NewTestId, 1);
+    EXPECT_EQ(answer.CurrentMudId, QStringLiteral("N/A"));
+    EXPECT_EQ(answer.CurrentSampleTime, QStringLiteral("5/4/26 2:46:40 PM"));
+    EXPECT_EQ(answer.CurrentCompany, QStringLiteral("Acme"));
+    EXPECT_EQ(answer.testName, QStringLiteral("Cement 'A' \"B\""));
+    EXPECT_FALSE(answer.CustomRB);
 }
 
 TEST_F(NamingTest, CustomChoiceSetsTheFactorsAndTheNextLoadStartsAtNo)
 {
-    fx.state.CustomStressFactor = 9;
-    fx.state.CustomRateFactor = 9;
     naming.load();
     naming.chooseCustom(true);
-    EXPECT_TRUE(fx.state.CustomRB);
+    EXPECT_TRUE(naming.isCustom());
     RealTimeNamingFields f{"Custom run", "M2", "2026-01-02 03:04", "", "", " 1.5 ", "1.2345"};
     ASSERT_TRUE(naming.accept(f));
-    EXPECT_TRUE(fx.state.CustomRB);
-    EXPECT_DOUBLE_EQ(fx.state.CustomStressFactor, 1.5);
-    EXPECT_DOUBLE_EQ(fx.state.CustomRateFactor, 1.2345);
-    EXPECT_EQ(f.sampleTime, QStringLiteral("2026-01-02 03:04:00"));
+    EXPECT_TRUE(naming.answer().CustomRB);
+    EXPECT_DOUBLE_EQ(naming.answer().CustomStressFactor, 1.5);
+    EXPECT_DOUBLE_EQ(naming.answer().CustomRateFactor, 1.2345);
+    EXPECT_EQ(f.sampleTime, QStringLiteral("1/2/26 3:04:00 AM"));
+    EXPECT_FALSE(fx.state.CustomRB) << "the dialog only answers";
 
     naming.load();
-    EXPECT_FALSE(fx.state.CustomRB);
-    // Choosing No leaves the factors alone; a standard run does not read them.
+    EXPECT_FALSE(naming.isCustom());
+    // With No the factor fields are not read at all.
     RealTimeNamingFields g{"Standard run", "", "", "", "", "abc", ""};
     ASSERT_TRUE(naming.accept(g));
-    EXPECT_DOUBLE_EQ(fx.state.CustomRateFactor, 1.2345);
+    EXPECT_FALSE(naming.answer().CustomRB);
+    EXPECT_EQ(naming.answer().CustomRateFactor, 0.0);
+}
+
+// The factors are read by their leading number; the sample time may be the locale's form or a time of day.
+TEST_F(NamingTest, FactorsAreReadByTheirLeadingNumberAndATimeOfDayIsToday)
+{
+    fx.clock.setStartDateTime(QDateTime(QDate(2026, 12, 13), QTime(8, 0, 0)));
+    struct Case {
+        const char *stress;
+        const char *rate;
+        double stressWant;
+        double rateWant;
+        const char *sampleTime;
+        QDateTime stored;
+    };
+    const Case cases[] = {
+        {"2x", "1,5", 2, 1, "14:30", QDateTime(QDate(2026, 12, 13), QTime(14, 30))},
+        {" 1.5 ", "0.25 rpm", 1.5, 0.25, "2:30 PM", QDateTime(QDate(2026, 12, 13), QTime(14, 30))},
+        {"3", "1e-1", 3, 0.1, "12/1/26 7:05:00 AM", QDateTime(QDate(2026, 12, 1), QTime(7, 5))},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        naming.load();
+        naming.chooseCustom(true);
+        RealTimeNamingFields f{QStringLiteral("Run %1").arg(++n), "", c.sampleTime, "", "", c.stress, c.rate};
+        ASSERT_TRUE(naming.accept(f)) << c.stress << " " << c.rate << " " << c.sampleTime;
+        EXPECT_TRUE(fx.prompts.records.isEmpty()) << c.stress;
+        EXPECT_DOUBLE_EQ(naming.answer().CustomStressFactor, c.stressWant) << c.stress;
+        EXPECT_DOUBLE_EQ(naming.answer().CustomRateFactor, c.rateWant) << c.rate;
+        QSqlQuery q(fx.db());
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("SELECT SampleTime FROM RelatedInfo WHERE TestId = %1").arg(naming.testId())));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toDateTime(), c.stored) << c.sampleTime;
+    }
 }
 
 TEST_F(NamingTest, CancelClearsRelatedOkAndTwoConfirmationsMakeTwoTests)
@@ -159,10 +195,11 @@ TEST_F(NamingTest, CancelClearsRelatedOkAndTwoConfirmationsMakeTwoTests)
     ASSERT_TRUE(naming.accept(a));
     ASSERT_TRUE(naming.accept(b));
     EXPECT_EQ(rowCount(), 2);
-    EXPECT_EQ(fx.state.NewTestId, 2);
-    EXPECT_TRUE(fx.state.RelatedOk);
+    EXPECT_EQ(naming.answer().NewTestId, 2);
+    EXPECT_EQ(naming.answer().testName, QStringLiteral("Second"));
+    EXPECT_TRUE(naming.answer().RelatedOk);
     naming.cancel();
-    EXPECT_FALSE(fx.state.RelatedOk);
+    EXPECT_FALSE(naming.answer().RelatedOk);
 }
 
 TEST_F(NamingTest, DatabaseHeldByAnotherProgram_IsToldAndNamingCanBeTriedAgain)

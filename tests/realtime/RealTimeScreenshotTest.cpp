@@ -68,9 +68,9 @@ TEST(RealTimeScreen, DuringASimulatedRun)
     ASSERT_EQ(runExchange(download, fx.clock), true);
 
     frmRealTime screen(fx.context);
-    screen.askTestName = [&fx](QString *name) {
+    screen.askTestName = [&fx] {
         TestLibrary library(fx.db());
-        RealTimeNaming naming(fx.state, fx.prompts, fx.clock, library);
+        RealTimeNaming naming(fx.prompts, fx.clock, library);
         naming.load();
         RealTimeNamingFields fields{QStringLiteral("Mud 42 hot roll"),
                                     QStringLiteral("WBM-42"),
@@ -79,13 +79,13 @@ TEST(RealTimeScreen, DuringASimulatedRun)
                                     QString(),
                                     QString(),
                                     QString()};
-        const bool ok = naming.accept(fields);
-        *name = naming.testName();
-        return ok;
+        naming.accept(fields);
+        return naming.answer();
     };
     screen.show();
     screen.cmdSaveAs_Click();
     screen.cmdStart_Click();
+    fx.clock.runUntil([&] { return !screen.session().isStarting(); });
     ASSERT_TRUE(screen.session().isRunning()) << fx.prompts.messageTexts().join(" | ").toStdString();
     for (int s = 0; s < 25 * 60 && screen.session().isRunning(); ++s) {
         fx.clock.advance(1.0);

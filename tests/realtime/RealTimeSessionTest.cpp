@@ -24,25 +24,26 @@ TEST_F(SessionTest, StartIsRefusedUntilNamedSentAndConfirmed)
         const char *name;
         bool named;
         bool sent;
-        bool relatedOk;
+        bool cancelledAfter; // the dialog was opened again and cancelled
         const char *text;
         const char *title;
     };
+    const char *notNamed = "Name this test by clicking the 'Save Result As' button.";
     const Case cases[] = {
-        {"not named", false, true, true, "Name this test by clicking the 'Save Result As' button.",
-         "Communication Error"},
-        {"no sequence sent", true, false, true,
+        {"not named", false, true, false, notNamed, "Communication Error"},
+        {"no sequence sent", true, false, false,
          "You must go to the Setup Screen and send the sequence to the K7100 before performing a real time test.",
          "Operation Error"},
-        {"naming dialog cancelled last", true, true, false, nullptr, nullptr},
+        {"naming dialog cancelled last", true, true, true, notNamed, "Communication Error"},
     };
     for (const Case &c : cases) {
         fx.prompts.clear();
         fx.port = nullptr;
         fx.state.SequenceSent = c.sent;
-        session->setNamed(c.named, QStringLiteral("Run A"));
-        fx.state.RelatedOk = c.relatedOk;
-        session->start();
+        session->setNamed(c.named ? confirmedNaming(7, QStringLiteral("Run A")) : RealTimeNamingAnswer());
+        if (c.cancelledAfter)
+            session->setNamed(RealTimeNamingAnswer());
+        start();
         EXPECT_FALSE(session->isRunning()) << c.name;
         EXPECT_EQ(fx.port, nullptr) << c.name << ": no port was made";
         if (c.text) {
@@ -59,7 +60,7 @@ TEST_F(SessionTest, StartWithTheInstrumentAnswering_SendsTheStartByteAndRunsAfte
 {
     name(7);
     const double t0 = fx.clock.now();
-    session->start();
+    start();
     EXPECT_TRUE(session->isRunning());
     EXPECT_TRUE(session->timer()->isActive());
     EXPECT_EQ(session->timer()->interval(), 1000);
@@ -71,7 +72,7 @@ TEST_F(SessionTest, StartWithTheInstrumentAnswering_SendsTheStartByteAndRunsAfte
     EXPECT_EQ(session->testId(), 7);
     EXPECT_TRUE(fx.prompts.records.isEmpty());
     // A second Start while running does nothing.
-    session->start();
+    start();
     EXPECT_EQ(fx.port->written(), QByteArray(1, 5));
 }
 
@@ -82,7 +83,7 @@ TEST_F(SessionTest, StartWithoutAnAnswer_TimesOutAfterAboutElevenSecondsAndClose
     session->load();
     name();
     const double t0 = fx.clock.now();
-    session->start();
+    start();
     EXPECT_FALSE(session->isRunning());
     EXPECT_GE(fx.clock.now() - t0, 11.0);
     EXPECT_LT(fx.clock.now() - t0, 11.2);
@@ -93,13 +94,40 @@ TEST_F(SessionTest, StartWithoutAnAnswer_TimesOutAfterAboutElevenSecondsAndClose
     EXPECT_NE(session->statusText(), QStringLiteral("Test in progress ..."));
 }
 
+// Until the instrument answers, the screen may not be left, and Stop gives the start up: byte 6 goes out,
+// the port closes and the run never begins.
+TEST_F(SessionTest, StopBeforeTheInstrumentAnswered_GivesTheStartUp)
+{
+    name(7);
+    session->start();
+    EXPECT_TRUE(fx.prompts.records.isEmpty());
+    fx.clock.advance(1.0);
+    ASSERT_TRUE(session->isStarting());
+    EXPECT_EQ(session->statusText(), QStringLiteral("Test in progress ..."));
+    EXPECT_FALSE(session->mayLeave());
+    EXPECT_EQ(fx.prompts.messageTexts(), QStringList{QStringLiteral("Please close the running test.")});
+
+    session->stop();
+    EXPECT_FALSE(session->isStarting());
+    EXPECT_FALSE(session->isRunning());
+    EXPECT_EQ(fx.port->written(), QByteArray("\x05\x06"));
+    EXPECT_FALSE(fx.port->isOpen());
+    EXPECT_EQ(session->statusText(), QStringLiteral("Status"));
+    EXPECT_FALSE(fx.clock.commandWaiting());
+    fx.clock.advance(20);
+    EXPECT_FALSE(session->isRunning());
+    EXPECT_FALSE(session->timer()->isActive());
+    EXPECT_EQ(fx.prompts.records.size(), 1);
+    EXPECT_TRUE(session->mayLeave());
+}
+
 TEST_F(SessionTest, StartOnAPortThatCannotOpen_ShowsThePortMessageAndStaysIdle)
 {
     fx.onNewPort = [](FakeSerialPort &port) { port.existingDevices = {QStringLiteral("/dev/none")}; };
     session = std::make_unique<RealTimeSession>(fx.context, chart);
     session->load();
     name();
-    session->start();
+    start();
     EXPECT_FALSE(session->isRunning());
     ASSERT_EQ(fx.prompts.records.size(), 1);
     EXPECT_EQ(fx.prompts.records[0].text, commFailure);
@@ -163,12 +191,19 @@ TEST_F(SessionTest, TwoAndAHalfMessagesInOneTick_AreProcessedInOrderAndTheHalfCo
 
 TEST_F(SessionTest, ReadoutsAndRowsInCustomMode_UseTheFactorsTakenAtStart)
 {
-    fx.state.CustomRB = true;
-    fx.state.CustomStressFactor = 1.5;
-    fx.state.CustomRateFactor = 1.2345;
-    startRunning();
+    RealTimeNamingAnswer custom = confirmedNaming(7, QStringLiteral("Run A"));
+    custom.CustomRB = true;
+    custom.CustomStressFactor = 1.5;
+    custom.CustomRateFactor = 1.2345;
+    fx.storeTestRow(7, custom.testName);
+    session->setNamed(custom);
+    EXPECT_TRUE(fx.state.CustomRB) << "live values elsewhere are computed with the named test's rotor-bob";
+    EXPECT_DOUBLE_EQ(fx.state.CustomStressFactor, 1.5);
+    EXPECT_DOUBLE_EQ(fx.state.CustomRateFactor, 1.2345);
+    start();
+    ASSERT_TRUE(session->isRunning());
     deliver(message({1, 30, 77, 250, 12, 30000, 1}));
-    // Naming the next test during the run resets the custom choice; the running test keeps its factors.
+    // The factors are taken at Start: a later change of the kept choice does not reach the running test.
     fx.state.CustomRB = false;
     deliver(message({1, 40, 77, 250, 12, 30000, 1}));
     const QList<QList<double>> expected = {{1, 30, 77, 300, 375, 18, 1234}, {1, 40, 77, 300, 375, 18, 1234}};
@@ -303,8 +338,8 @@ TEST_F(SessionTest, LoadSetsCaptionsAndStepsOnAnEmptyDatabase)
     EXPECT_FALSE(session->isNamed());
 }
 
-// A real-time tick that comes while another command waits on the clock stores nothing then; the readings
-// that arrived meanwhile are stored by the next tick, in order.
+// A real-time tick that comes while another command's exchange runs on the clock stores nothing then; the
+// readings that arrived meanwhile are stored by the next tick, in order.
 TEST_F(SessionTest, TickInsideAnotherCommandsWaitLeavesItsTurnAndTheNextStoresEverything)
 {
     startRunning();
@@ -314,8 +349,11 @@ TEST_F(SessionTest, TickInsideAnotherCommandsWaitLeavesItsTurnAndTheNextStoresEv
         if (timerFires)
             session->tick();
     });
-    Delay(fx.clock, 0.4);
-    DelayWithEvents(fx.clock, 0.4);
+    {
+        const Clock::CommandWait exchange(fx.clock); // a download's pacing, say
+        fx.clock.advance(0.4);
+        fx.clock.advance(0.4);
+    }
     EXPECT_TRUE(rows().isEmpty());
 
     fx.clock.advance(1.0);

@@ -302,13 +302,10 @@ TEST_F(RecordingFaultsTest, TwoProgramsRecordingIntoOneFile_EachStoresEveryReadi
         TestLibrary(dbB.connection()).addTest(RelatedInfoRecord{0, QStringLiteral("B"), {}, {}, {}, {}, {}});
     ASSERT_TRUE(idA && idB);
     ASSERT_NE(*idA, *idB);
-    fx.state.RelatedOk = stateB.RelatedOk = true;
-    fx.state.NewTestId = *idA;
-    stateB.NewTestId = *idB;
-    session->setNamed(true, QStringLiteral("A"));
-    sessionB.setNamed(true, QStringLiteral("B"));
-    session->start();
-    sessionB.start();
+    session->setNamed(confirmedNaming(*idA, QStringLiteral("A")));
+    sessionB.setNamed(confirmedNaming(*idB, QStringLiteral("B")));
+    start();
+    start(&sessionB);
     ASSERT_TRUE(session->isRunning() && sessionB.isRunning());
 
     QList<int> seconds;
@@ -402,8 +399,7 @@ TEST_F(RecordingFaultsTest, RenamedWhileTheDatabaseIsHeld_TheFirstTestsWaitingRe
     deliver(stepOne(20));
     deliver(stepOne(30));
     // Save Result As: the readings from now on are Run B's; Run A's writer makes its last tries meanwhile.
-    fx.state.NewTestId = 8;
-    session->setNamed(true, QStringLiteral("Run B"));
+    session->setNamed(confirmedNaming(8, QStringLiteral("Run B")));
     EXPECT_TRUE(session->isRunning());
     EXPECT_EQ(session->testId(), 8);
     EXPECT_EQ(session->readouts()[0], QStringLiteral("Run B"));

@@ -71,15 +71,21 @@ protected:
     void name(qint64 id = 7, const QString &testName = QStringLiteral("Run A"))
     {
         fx.storeTestRow(id, testName);
-        fx.state.RelatedOk = true;
-        fx.state.NewTestId = int32_t(id);
-        session->setNamed(true, testName);
+        session->setNamed(confirmedNaming(id, testName));
+    }
+
+    // Start, and the clock run until the instrument has answered or not (3 to 11 s).
+    void start(RealTimeSession *s = nullptr)
+    {
+        RealTimeSession &which = s ? *s : *session;
+        which.start();
+        fx.clock.runUntil([&] { return !which.isStarting(); });
     }
 
     void startRunning()
     {
         name();
-        session->start();
+        start();
         ASSERT_TRUE(session->isRunning());
         fx.prompts.clear();
     }

@@ -57,19 +57,23 @@ protected:
     // Save Result As answered by a stand-in for the dialog that stores a test.
     void nameTest(const QString &name, int id)
     {
-        screen->askTestName = [this, name, id](QString *testName) {
+        screen->askTestName = [this, name, id] {
             EXPECT_FALSE(screen->isVisible()) << "the screen is hidden while the dialog is up";
             fx.storeTestRow(id, name);
-            fx.state.RelatedOk = true;
-            fx.state.NewTestId = id;
-            *testName = name;
-            return true;
+            return confirmedNaming(id, name);
         };
         child<QPushButton>(*screen, QStringLiteral("cmdSaveAs"))->click();
         EXPECT_TRUE(screen->isVisible());
     }
 
     QString text(const QString &label) { return child<QLabel>(*screen, label)->text(); }
+
+    // Start clicked, and the clock run until the instrument has answered.
+    void clickStart()
+    {
+        child<QPushButton>(*screen, QStringLiteral("cmdStart"))->click();
+        fx.clock.runUntil([&] { return !screen->session().isStarting(); });
+    }
 };
 
 } // namespace
@@ -134,7 +138,16 @@ TEST_F(ScreenTest, RunShowsReadoutsStatusAndElapsedTime)
 {
     nameTest(QStringLiteral("Run A"), 4);
     child<QPushButton>(*screen, QStringLiteral("cmdStart"))->click();
+    // Until the instrument answers, Stop is the only button offered.
+    ASSERT_TRUE(screen->session().isStarting());
+    const QStringList heldBack = {"cmdSaveAs", "cmdStart", "cmdReturn"};
+    for (const QString &name : heldBack)
+        EXPECT_FALSE(child<QPushButton>(*screen, name)->isEnabled()) << name.toStdString();
+    EXPECT_TRUE(child<QPushButton>(*screen, QStringLiteral("cmdStop"))->isEnabled());
+    fx.clock.runUntil([&] { return !screen->session().isStarting(); });
     ASSERT_TRUE(screen->session().isRunning());
+    for (const QString &name : heldBack)
+        EXPECT_TRUE(child<QPushButton>(*screen, name)->isEnabled()) << name.toStdString();
     EXPECT_EQ(text(QStringLiteral("Status")), QStringLiteral("Test in progress ..."));
     EXPECT_EQ(text(QStringLiteral("Label3(0)")), QStringLiteral("Run A"));
 
@@ -163,7 +176,7 @@ TEST_F(ScreenTest, RunShowsReadoutsStatusAndElapsedTime)
 TEST_F(ScreenTest, ReadingsWaitingForTheDatabaseAreCountedInTheStatusBar)
 {
     nameTest(QStringLiteral("Run A"), 4);
-    child<QPushButton>(*screen, QStringLiteral("cmdStart"))->click();
+    clickStart();
     ASSERT_TRUE(screen->session().isRunning());
     auto *waiting = child<QLabel>(*screen, QStringLiteral("Waiting"));
     EXPECT_FALSE(waiting->isVisible());
@@ -191,7 +204,7 @@ TEST_F(ScreenTest, ReturnAndCloseAreRefusedWhileRunning)
 {
     QSignalSpy returned(screen.get(), &frmRealTime::returned);
     nameTest(QStringLiteral("Run A"), 4);
-    child<QPushButton>(*screen, QStringLiteral("cmdStart"))->click();
+    clickStart();
     ASSERT_TRUE(screen->session().isRunning());
 
     child<QPushButton>(*screen, QStringLiteral("cmdReturn"))->click();
@@ -211,10 +224,7 @@ TEST_F(ScreenTest, SaveResultAsCancelledAfterAConfirmationDisarmsStart)
 {
     nameTest(QStringLiteral("Run A"), 4);
     EXPECT_TRUE(screen->session().isNamed());
-    screen->askTestName = [this](QString *) {
-        fx.state.RelatedOk = false;
-        return false;
-    };
+    screen->askTestName = [] { return RealTimeNamingAnswer(); };
     child<QPushButton>(*screen, QStringLiteral("cmdSaveAs"))->click();
     EXPECT_FALSE(screen->session().isNamed());
     child<QPushButton>(*screen, QStringLiteral("cmdStart"))->click();
@@ -245,7 +255,7 @@ TEST_F(ScreenTest, SaveRateAndAveragingControlsOnlyChangeWhatTheyShow)
 TEST_F(ScreenTest, ChartButtonsShowAllTheLastThreeMinutesAndPrint)
 {
     nameTest(QStringLiteral("Run A"), 4);
-    child<QPushButton>(*screen, QStringLiteral("cmdStart"))->click();
+    clickStart();
     for (int s = 2; s <= 400; ++s) {
         fx.port->feed(QByteArray::number(1) + ',' + QByteArray::number(s) + ",77,250,12,30000,1" + SUB);
         fx.clock.advance(1);
@@ -287,7 +297,6 @@ TEST_F(ScreenTest, OpenAppliesTheGuardAndShowsTheMainWindowAgainOnReturn)
 TEST(NamingDialog, FieldsFactorChoiceOkAndCloseBox)
 {
     RealTimeFixture fx;
-    fx.state.RelatedOk = true; // left over from an earlier confirmation
     frmRealRelated dialog(fx.context);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Real Time Test Testname"));
@@ -299,13 +308,14 @@ TEST(NamingDialog, FieldsFactorChoiceOkAndCloseBox)
     // Closing through the frame is Cancel.
     dialog.close();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    EXPECT_FALSE(fx.state.RelatedOk);
+    EXPECT_FALSE(dialog.answer().RelatedOk);
 
     frmRealRelated second(fx.context);
     second.show();
     child<QRadioButton>(second, QStringLiteral("Option2"))->click();
-    EXPECT_TRUE(fx.state.CustomRB);
+    EXPECT_TRUE(second.answer().CustomRB);
     EXPECT_TRUE(child<QLineEdit>(second, QStringLiteral("txtRateFactor"))->isVisible());
+    EXPECT_FALSE(child<QLabel>(second, QStringLiteral("lblNote"))->isVisible()) << "Yes shows the factor fields only";
     child<QLineEdit>(second, QStringLiteral("txtTestName"))->setText(QStringLiteral("Custom"));
     child<QLineEdit>(second, QStringLiteral("txtStressFactor"))->setText(QStringLiteral("1.5"));
     child<QLineEdit>(second, QStringLiteral("txtRateFactor"))->setText(QStringLiteral("0"));
@@ -316,9 +326,12 @@ TEST(NamingDialog, FieldsFactorChoiceOkAndCloseBox)
     child<QPlainTextEdit>(second, QStringLiteral("txtDesc"))->setPlainText(QStringLiteral("two\nlines"));
     child<QPushButton>(second, QStringLiteral("cmdOk"))->click();
     EXPECT_EQ(second.result(), QDialog::Accepted);
-    EXPECT_EQ(second.testName(), QStringLiteral("Custom"));
-    EXPECT_EQ(second.testId(), 1);
+    EXPECT_TRUE(second.answer().RelatedOk);
+    EXPECT_EQ(second.answer().testName, QStringLiteral("Custom"));
+    EXPECT_EQ(second.answer().NewTestId, 1);
     EXPECT_EQ(child<QLineEdit>(second, QStringLiteral("txtMudId"))->text(), QStringLiteral("N/A"));
-    EXPECT_DOUBLE_EQ(fx.state.CustomRateFactor, 1.2345);
+    EXPECT_DOUBLE_EQ(second.answer().CustomStressFactor, 1.5);
+    EXPECT_DOUBLE_EQ(second.answer().CustomRateFactor, 1.2345);
+    EXPECT_FALSE(fx.state.CustomRB) << "the dialog answers; the real-time screen applies the choice";
     EXPECT_EQ(fx.count(QStringLiteral("SELECT COUNT(*) FROM RelatedInfo WHERE \"Desc\" = 'two\nlines'")), 1);
 }

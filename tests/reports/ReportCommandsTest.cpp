@@ -27,10 +27,13 @@ namespace {
 class FilterRecordingPrompts : public ScriptedPrompts {
 public:
     QStringList filters;
-    QString saveFileName(const QString &title, const QString &proposed, const QString &filter) override
+    QStringList selectedFilters;
+    QString saveFileName(const QString &title, const QString &proposed, const QString &filter,
+                         const QString &selectedFilter = QString()) override
     {
         filters << filter;
-        return ScriptedPrompts::saveFileName(title, proposed, filter);
+        selectedFilters << selectedFilter;
+        return ScriptedPrompts::saveFileName(title, proposed, filter, selectedFilter);
     }
 };
 
@@ -161,7 +164,16 @@ TEST_F(ReportCommandsTest, textReport_writesTheFile_andProposesTheLastNameNextTi
     ASSERT_EQ(dialogs.size(), 2);
     EXPECT_EQ(dialogs[0].text, QString());
     EXPECT_EQ(dialogs[1].text, path);
-    EXPECT_EQ(prompts.filters[0], QStringLiteral("Text Files(*.csv);;All Files (*.*)"));
+    EXPECT_EQ(prompts.filters[0], QStringLiteral("All Files (*.*);;Text Files(*.csv)"));
+    EXPECT_EQ(prompts.selectedFilters[0], QStringLiteral("Text Files(*.csv)"));
+
+    // A name typed without an extension gets ".csv"; one with an extension keeps it.
+    prompts.fileAnswers = {dir.file(QStringLiteral("plain")), dir.file(QStringLiteral("kept.txt"))};
+    commands.writeTextReport(5, rows);
+    commands.writeTextReport(5, rows);
+    EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("plain.csv"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("plain"))));
+    EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("kept.txt"))));
 }
 
 TEST_F(ReportCommandsTest, textReport_cancelOrFailure_showsOneMessage_andKeepsAnEarlierFile)

@@ -115,10 +115,13 @@ TEST_F(SequenceCommandsTest, SaveAsChecksTheNameAndStopsOnCancel)
     EXPECT_EQ(prompts.records.size(), 1);
 
     prompts.clear();
-    answer({QStringLiteral("Copy"), std::nullopt}); // cancelling the temperature question cancels the copy
-    EXPECT_FALSE(commands->saveAs(source, 1).has_value());
-    EXPECT_FALSE(lib->nameTaken(QStringLiteral("Copy")));
-    EXPECT_EQ(lib->sequences().size(), 1);
+    answer({QStringLiteral("Copy"), std::nullopt}); // Cancel on the temperature question: copied unchanged
+    const auto copy = commands->saveAs(source, 1);
+    ASSERT_TRUE(copy.has_value());
+    EXPECT_TRUE(lib->nameTaken(QStringLiteral("Copy")));
+    ASSERT_EQ(lib->steps(*copy).size(), 2);
+    EXPECT_EQ(lib->steps(*copy)[1].temperature, lib->steps(source)[1].temperature);
+    EXPECT_EQ(prompts.lastMessage(), nullptr);
 }
 
 TEST_F(SequenceCommandsTest, DeleteButtonAsksWithTheSequenceName)

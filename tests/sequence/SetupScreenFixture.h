@@ -54,6 +54,8 @@ protected:
     frmSetup &open()
     {
         screen = std::make_unique<frmSetup>(ctx);
+        unitChanges = 0;
+        QObject::connect(screen.get(), &frmSetup::unitsChanged, [this] { ++unitChanges; });
         screen->showFromMain();
         return *screen;
     }
@@ -86,4 +88,5 @@ protected:
     FakeSerialPort port{&clock};
     AppContext ctx;
     std::unique_ptr<frmSetup> screen;
+    int unitChanges = 0; // unitsChanged signals since the screen was made
 };

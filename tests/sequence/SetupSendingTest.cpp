@@ -75,7 +75,7 @@ TEST_F(SetupSendingTest, MidDownloadTheScreenAnswersAndReadsSendingThenFinishes)
     ASSERT_FALSE(spline->isChecked());
     spline->click();
     ASSERT_EQ(plotting.count(), 1);
-    EXPECT_EQ(state.PlottingMethod, 1); // spline
+    EXPECT_EQ(plotting.first().at(0).toInt(), 1); // spline
     EXPECT_TRUE(screen->isSending()) << "the click did not stop or finish the download";
 
     // Closing the screen mid-stream is refused, so the stream is not cut short.

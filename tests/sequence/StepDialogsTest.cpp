@@ -232,7 +232,7 @@ TEST_F(StepCommandsOnScreen, EditInCelsiusStoresFahrenheitWithOneDecimal)
     EXPECT_EQ(steps[1].recordRate, 5);
     EXPECT_EQ(steps[0].temperature, 101);
     EXPECT_EQ(screen->tableRows()[1][5], QStringLiteral("5"));
-    EXPECT_EQ(screen->selectedRow(), 2);
+    EXPECT_EQ(screen->selectedRow(), 3) << "the table is filled again and its last row is current";
 }
 
 TEST_F(StepCommandsOnScreen, EditAcceptsWhatInsertRefusesInEnglishUnits)
@@ -250,9 +250,10 @@ TEST_F(StepCommandsOnScreen, EditAcceptsWhatInsertRefusesInEnglishUnits)
     EXPECT_EQ(prompts.lastMessage()->text, QStringLiteral("Invalid temperature input."));
 
     prompts.clear();
-    child<QPushButton>("cmdEditStep")->click();
+    child<QPushButton>("cmdEditStep")->click(); // no row clicked: the last step is edited
     EXPECT_TRUE(prompts.records.isEmpty());
-    EXPECT_EQ(library().steps(id)[0].temperature, 210);
+    EXPECT_EQ(library().steps(id)[1].temperature, 210);
+    EXPECT_EQ(library().steps(id)[0].temperature, 101);
 }
 
 TEST_F(StepCommandsOnScreen, InsertGoesAfterOrBeforeTheSelectedStep)

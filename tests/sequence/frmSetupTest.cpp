@@ -160,6 +160,13 @@ TEST_F(SetupScreenTest, LoadSelectsTheFirstSequenceWithItsStoredRotorBob)
     ASSERT_EQ(grid()->rowCount(), 2);
     EXPECT_EQ(cell(2, 3), QStringLiteral("6.00"));
     EXPECT_EQ(screen->curSeqId(), 2);
+    EXPECT_EQ(grid()->currentRow(), 1) << "the last row is current once the table is filled";
+
+    // Back to the first sequence after a click on a row: filled again, the last row is current again.
+    grid()->setCurrentCell(0, 0);
+    child<QListWidget>("List1")->setCurrentRow(0);
+    child<QListWidget>("List1")->setCurrentRow(1);
+    EXPECT_EQ(grid()->currentRow(), 1);
 }
 
 TEST_F(SetupScreenTest, EmptyLibraryShowsAnEmptyTableAndTheFirstSequenceGetsIdOne)
@@ -278,27 +285,25 @@ TEST_F(SetupScreenTest, UnitOptionsReloadTheTableAndMarkTheChange)
     library().create(QStringLiteral("S"), 1);
     open();
     EXPECT_TRUE(child<QRadioButton>("Option1")->isChecked());
-    EXPECT_FALSE(state.UnitsChanged);
+    EXPECT_EQ(unitChanges, 0);
 
     child<QRadioButton>("Option2")->click();
     EXPECT_EQ(state.UnitSystem, UnitsSI);
-    EXPECT_TRUE(state.UnitsChanged);
+    EXPECT_EQ(unitChanges, 1);
     EXPECT_EQ(cell(1, 2), QStringLiteral("37.8"));
     EXPECT_EQ(grid()->horizontalHeaderItem(2)->text(), QStringLiteral("Temp\n(C°)"));
     EXPECT_EQ(grid()->property("FormatString").toString(), StepTable::headerFormat(true));
     EXPECT_EQ(library().steps(screen->curSeqId())[0].temperature, 100); // stored values stay Fahrenheit
 
-    state.UnitsChanged = false;
     menu("MenuUnitEI")->trigger();
     EXPECT_TRUE(child<QRadioButton>("Option1")->isChecked());
     EXPECT_FALSE(child<QRadioButton>("Option2")->isChecked());
     EXPECT_EQ(state.UnitSystem, UnitsEI);
-    EXPECT_TRUE(state.UnitsChanged);
+    EXPECT_EQ(unitChanges, 2);
     EXPECT_EQ(cell(1, 2), QStringLiteral("100.0"));
 
-    state.UnitsChanged = false;
     menu("MenuUnitEI")->trigger(); // no change, nothing to redraw
-    EXPECT_FALSE(state.UnitsChanged);
+    EXPECT_EQ(unitChanges, 2);
     menu("MenuUnitSI")->trigger();
     EXPECT_TRUE(child<QRadioButton>("Option2")->isChecked());
     EXPECT_EQ(state.UnitSystem, UnitsSI);
@@ -386,7 +391,7 @@ TEST_F(SetupScreenTest, ScreenFactorThatIsNoNumberOrOutsideTheUsableRangeKeepsTh
         bool told; // a number outside the range is explained; a text that is no number is not
     };
     for (const Case c : {Case{"abc", false}, Case{"", false}, Case{"0", true}, Case{"-2", true}, Case{"1e308", true},
-                         Case{"1.25", true}, Case{"0.5", true}}) {
+                         Case{"2.5", true}, Case{"0.4", true}}) {
         SCOPED_TRACE(c.typed);
         prompts.clear();
         screen->showFromMain();
@@ -398,12 +403,21 @@ TEST_F(SetupScreenTest, ScreenFactorThatIsNoNumberOrOutsideTheUsableRangeKeepsTh
         ASSERT_EQ(prompts.messageTexts().size(), c.told ? 1 : 0);
         if (c.told) {
             EXPECT_EQ(prompts.messageTexts()[0],
-                      QStringLiteral("The screen size factor %1 is outside the range 0.9 to 1 in which every window "
+                      QStringLiteral("The screen size factor %1 is outside the range 0.5 to 2 in which every window "
                                      "stays usable (the factor scales each control twice). The factor 0.95 is used "
                                      "instead.")
                           .arg(QString::fromLatin1(c.typed)));
         }
     }
+
+    // A factor inside the range is taken and saved.
+    prompts.clear();
+    screen->showFromMain();
+    child<QLineEdit>("txtSF")->setText(QStringLiteral("1.25"));
+    child<QPushButton>("cmdReturn")->click();
+    EXPECT_EQ(state.ScreenFactor, 1.25);
+    EXPECT_EQ(readSettings(), QByteArray(" 0 \r\n 1 \r\n 1.25 \r\n"));
+    EXPECT_TRUE(prompts.messageTexts().isEmpty());
 }
 
 TEST_F(SetupScreenTest, PlottingOptionsSetTheMainChartsMethod)
@@ -414,7 +428,6 @@ TEST_F(SetupScreenTest, PlottingOptionsSetTheMainChartsMethod)
     const std::pair<const char *, int> options[] = {{"radBfl", 2}, {"radBfc", 3}, {"radSpline", 1}, {"radLinear", 0}};
     for (const auto &[name, method] : options) {
         child<QRadioButton>(name)->click();
-        EXPECT_EQ(state.PlottingMethod, method) << name;
         EXPECT_EQ(chosen.last().at(0).toInt(), method) << name;
     }
     EXPECT_EQ(chosen.count(), 4);
@@ -515,12 +528,11 @@ TEST_F(SetupScreenTest, SettingsLineTwoThatIsNeitherOneNorTwoLeavesTheUnitOption
         SCOPED_TRACE(line2);
         writeSettings(QByteArray(" 0 \r\n") + line2 + "\r\n 1 \r\n");
         state.UnitSystem = UnitsSI;
-        state.UnitsChanged = false;
         open();
         EXPECT_TRUE(child<QRadioButton>("Option2")->isChecked());
         EXPECT_FALSE(child<QRadioButton>("Option1")->isChecked());
         EXPECT_EQ(state.UnitSystem, UnitsSI);
-        EXPECT_FALSE(state.UnitsChanged);
+        EXPECT_EQ(unitChanges, 0);
     }
 }
 

@@ -49,6 +49,56 @@ TEST(SampleTime, ParsesIsoAndTheLocaleFormsAndRefusesTheRest)
     }
 }
 
+TEST(SampleTime, ATimeOfDayAloneIsThatTimeOnTheGivenDay)
+{
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const QDate day(2026, 12, 13);
+    const ParseCase cases[] = {
+        {"14:30", us, at(2026, 12, 13, 14, 30)},
+        {"2:30 PM", us, at(2026, 12, 13, 14, 30)},
+        {"2:30PM", us, at(2026, 12, 13, 14, 30)},
+        {"7:05 am", us, at(2026, 12, 13, 7, 5)},
+        {"14:30:15", de, at(2026, 12, 13, 14, 30, 15)},
+        {" 9:00 ", de, at(2026, 12, 13, 9, 0)},
+        {"25:00", us, QDateTime()},
+        {"14", us, QDateTime()},
+        {"14:3x", us, QDateTime()},
+    };
+    for (const ParseCase &c : cases) {
+        const auto got = SampleTime::parse(QString::fromUtf8(c.typed), c.locale, day);
+        if (!c.want.isValid()) {
+            EXPECT_FALSE(got.has_value()) << c.typed << " -> " << got.value_or(QDateTime()).toString().toStdString();
+        } else {
+            ASSERT_TRUE(got.has_value()) << c.typed;
+            EXPECT_EQ(*got, c.want) << c.typed << " -> " << got->toString().toStdString();
+        }
+    }
+}
+
+TEST(SampleTime, TheGeneralDateFormShowsTheLocalesShortDateAndLongTimeAndReadsBack)
+{
+    const QDateTime t = at(2026, 5, 4, 14, 46, 40);
+    struct Case {
+        QLocale locale;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "5/4/26 2:46:40 PM"},
+        {QLocale(QLocale::German, QLocale::Germany), "04.05.26 14:46:40"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "04/05/2026 14:46:40"},
+    };
+    for (const Case &c : cases) {
+        const QString shown = SampleTime::toGeneralDate(t, c.locale);
+        EXPECT_EQ(shown, QString::fromUtf8(c.shown)) << c.locale.name().toStdString();
+        const auto back = SampleTime::parse(shown, c.locale);
+        ASSERT_TRUE(back.has_value()) << shown.toStdString();
+        EXPECT_EQ(*back, t) << shown.toStdString();
+        // The ISO form is read in every locale.
+        EXPECT_EQ(SampleTime::parse(QStringLiteral("2026-05-04 14:46:40"), c.locale), t);
+    }
+}
+
 TEST(SampleTime, StoredAndShownForms)
 {
     const QDateTime t = at(2024, 5, 6, 7, 8, 9);

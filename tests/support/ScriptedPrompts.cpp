@@ -65,7 +65,7 @@ std::optional<QString> ScriptedPrompts::input(const QString &prompt, const QStri
     return a;
 }
 
-QString ScriptedPrompts::saveFileName(const QString &title, const QString &proposed, const QString &)
+QString ScriptedPrompts::saveFileName(const QString &title, const QString &proposed, const QString &, const QString &)
 {
     record({PromptRecord::SaveFile, proposed, title});
     if (fileAnswers.empty())

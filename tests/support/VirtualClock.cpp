@@ -2,15 +2,6 @@
 
 #include <algorithm>
 
-void VirtualClock::wait(double seconds, bool userInput)
-{
-    waits.append({now_, seconds, userInput});
-    if (userInput)
-        advance(seconds);
-    else
-        moveTo(now_ + std::max(0.0, seconds));
-}
-
 Clock::TimerId VirtualClock::startTimer(double seconds, std::function<void()> due)
 {
     timersStarted.append({now_, seconds});

@@ -1,5 +1,5 @@
 #pragma once
-// Test clock: time moves only when someone waits on it or a test advances it. Advancing fires the clock's
+// Test clock: time moves only when a test advances it. Advancing fires the clock's
 // timers in time order, each at its own time (a state machine's 0.1 s pacing runs at exactly 0.1 s
 // steps); listeners run whenever time moves (a fake instrument uses them to answer "after 0.2 s").
 #include "platform/Clock.h"
@@ -11,8 +11,6 @@ class VirtualClock : public Clock {
 public:
     double now() const override { return now_; }
     QDateTime currentDateTime() const override { return start_.addMSecs(qint64(now_ * 1000.0)); }
-    // A blocking wait moves time; like the real clock's, only a wait with user input lets timers fire.
-    void wait(double seconds, bool userInput) override;
     TimerId startTimer(double seconds, std::function<void()> due) override;
     void stopTimer(TimerId id) override;
 
@@ -27,13 +25,6 @@ public:
     void setStartDateTime(const QDateTime &dt) { start_ = dt; }
     void onAdvance(std::function<void(double now)> listener) { listeners_.append(std::move(listener)); }
 
-    // Every wait the code under test made: (start time, seconds, with user input).
-    struct Wait {
-        double at;
-        double seconds;
-        bool userInput;
-    };
-    QList<Wait> waits;
     // Every timer the code under test started: (start time, seconds); the pauses of a state machine.
     struct Started {
         double at;
