@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
+#include <functional>
 
 namespace {
 
@@ -418,17 +419,35 @@ bool PdfReport::writeComparison(const TestComparison &c, QIODevice &device, cons
     return document.end(error);
 }
 
-bool PdfReport::save(const ReportSource &source, const QString &path, const QPageSize &page, QString *error)
+namespace {
+
+// Drawn whole first, then written as OutputFile writes every document (a device in place, a file renamed
+// into place).
+bool saveDrawn(const QString &path, QString *error, const std::function<bool(QIODevice &, QString *)> &draw)
 {
-    // Drawn whole first, then written as OutputFile writes every document (a device in place, a file
-    // renamed into place).
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QString reason;
-    if (!write(source, buffer, page, &reason)) {
+    if (!draw(buffer, &reason)) {
         if (error)
             *error = reason;
         return false;
     }
     return OutputFile::write(path, buffer.data(), error);
+}
+
+} // namespace
+
+bool PdfReport::save(const ReportSource &source, const QString &path, const QPageSize &page, QString *error)
+{
+    return saveDrawn(path, error,
+                     [&](QIODevice &device, QString *reason) { return write(source, device, page, reason); });
+}
+
+bool PdfReport::saveComparison(const TestComparison &comparison, const QString &path, const QPageSize &page,
+                               QString *error)
+{
+    return saveDrawn(path, error, [&](QIODevice &device, QString *reason) {
+        return writeComparison(comparison, device, page, reason);
+    });
 }

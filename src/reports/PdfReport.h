@@ -30,6 +30,9 @@ public:
     // with its name, fluid id and temperature) and the table with a column per test.
     static bool writeComparison(const TestComparison &comparison, QIODevice &device, const QPageSize &page,
                                 QString *error);
+    // Writes that page to path as save() writes the report.
+    static bool saveComparison(const TestComparison &comparison, const QString &path, const QPageSize &page,
+                               QString *error);
 
     // The chart area of the page is this share of the page's height.
     static constexpr double ChartShare = 0.36;

@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <functional>
 
 QString PdfReportCommand::proposedPath(const QString &testName, const QString &workDir)
@@ -68,20 +67,7 @@ QString PdfReportCommand::saveComparisonPdf(Prompts &prompts, const TestComparis
     return saveAs(prompts, QStringLiteral("Save Comparison PDF"), proposedPath(QStringLiteral("Comparison"), workDir),
                   QStringLiteral("pdf"), kPdfFilter, QStringLiteral("The comparison"), workDir, databaseLocation,
                   [&](const QString &path, QString *reason) {
-                      QSaveFile file(path);
-                      if (!file.open(QIODevice::WriteOnly)) {
-                          *reason = file.errorString();
-                          return false;
-                      }
-                      if (!PdfReport::writeComparison(comparison, file, PdfReport::pageSizeFor(QLocale()), reason)) {
-                          file.cancelWriting();
-                          return false;
-                      }
-                      if (!file.commit()) {
-                          *reason = file.errorString();
-                          return false;
-                      }
-                      return true;
+                      return PdfReport::saveComparison(comparison, path, PdfReport::pageSizeFor(QLocale()), reason);
                   });
 }
 
