@@ -14,6 +14,7 @@
 #include "reports/PdfReportCommand.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportSource.h"
+#include "reports/frmCompareTests.h"
 #include "results/MainChartController.h"
 #include "results/OpenTestCommand.h"
 #include "results/ResultGridView.h"
@@ -28,8 +29,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableView>
+#include <QToolBar>
 
 MainController::MainController(AppContext &context, frmMain &window)
     : QObject(&window), ctx_(context), main_(window),
@@ -63,6 +68,7 @@ MainController::MainController(AppContext &context, frmMain &window)
     chart_->setOpenTestConversion([this] { return openCommand_->conversion(); });
     reports_ = std::make_unique<ReportCommands>(ctx_);
     new DatabaseMenu(ctx_, main_); // Import Recovered Test, Check Database, Back Up Database (File menu)
+    addCompareCommand();
 
     connect(&main_, &frmMain::openRequested, this, &MainController::open);
     connect(&main_, &frmMain::retrieveRequested, this, &MainController::retrieve);
@@ -276,8 +282,32 @@ void MainController::rheology()
     if (!requireOpenTest())
         return;
     // The grid's rows are in the units it was last loaded in; the models are shown in the same.
-    frmRheology::showModal(ctx_.state->CurrentTestName, RheologyModels::compute(grid_.results(), grid_.derived()),
-                           grid_.unitSystem() == UnitsSI, ctx_.state->ScreenFactor, &main_);
+    const bool si = grid_.unitSystem() == UnitsSI;
+    frmRheology::showModal(ctx_.state->CurrentTestName, RheologyProfile::of(grid_.results(), grid_.derived(), si),
+                           ctx_.state->ScreenFactor, &main_);
+}
+
+void MainController::addCompareCommand()
+{
+    // "Compare Tests..." in the File menu, after "Rheology": it needs no open test.
+    QMenu *file = main_.menuBar()->findChild<QMenu *>(QStringLiteral("MenuFile"));
+    if (!file)
+        return;
+    auto *compare = new QAction(QStringLiteral("Compare &Tests..."), &main_);
+    compare->setObjectName(QStringLiteral("MenuFileCompare"));
+    QAction *after = main_.findChild<QAction *>(QStringLiteral("MenuFileRheology"));
+    const auto actions = file->actions();
+    const qsizetype at = after ? actions.indexOf(after) : -1;
+    file->insertAction(at >= 0 && at + 1 < actions.size() ? actions[at + 1] : nullptr, compare);
+    connect(compare, &QAction::triggered, this, [this] { frmCompareTests::showModal(ctx_, &main_); });
+    // And a button on the toolbar, after the window's own.
+    if (auto *toolbar = main_.findChild<QToolBar *>(QStringLiteral("Toolbar1"))) {
+        QAction *button = toolbar->addAction(main_.style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                             QStringLiteral("Compare"));
+        button->setObjectName(QStringLiteral("Compare"));
+        button->setToolTip(QStringLiteral("Compare Tests"));
+        connect(button, &QAction::triggered, compare, &QAction::trigger);
+    }
 }
 
 void MainController::pdfReport()

@@ -56,6 +56,7 @@ public:
     void directLog();
     void overlap();
     void rheology();
+    void addCompareCommand();
     void pdfReport();
 
 private:

@@ -387,6 +387,14 @@ QString Str(double value, int significant)
     return (value < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + body;
 }
 
+QString Fixed(double value, int decimals)
+{
+    QString s = QString::number(value, 'f', decimals);
+    if (s.startsWith(QLatin1Char('-')) && s.mid(1).remove(QLatin1Char('0')).remove(QLatin1Char('.')).isEmpty())
+        s.remove(0, 1);
+    return s;
+}
+
 QString Text(double value)
 {
     if (!std::isfinite(value))

@@ -32,6 +32,10 @@ double Val(const QString &text);
 // digits at most), no leading blank, "." as separator; whole numbers without a point ("10", "0.5").
 QString Text(double value);
 
+// A fixed number of decimals, as the rheology tables show their values ("20.00", "0.585"); a value that
+// rounds to zero never shows a sign ("-0.00" says no more than "0.00").
+QString Fixed(double value, int decimals);
+
 // Rounding on the 15-significant-digit decimal form of the value.
 double RoundHalfAwayFromZero(double value, int decimals);
 double RoundHalfEven(double value, int decimals);

@@ -361,8 +361,9 @@ TEST_F(MainControllerTest, FileMenuCarriesTheDatabaseCommandsAfterOpenAndRetriev
     }
     EXPECT_EQ(names,
               QStringList({"MenuFileOpen", "MenuFileRetrieve", "-", "MenuFileImport", "MenuFileCheck", "MenuFileBackup",
-                           "-", "menureport", "MenuFilePdf", "MenuFileRheology", "MenuFilePrint", "-", "MenuSetup",
-                           "menureset", "-", "MenuFileExit"}));
+                           "-", "menureport", "MenuFilePdf", "MenuFileRheology", "MenuFileCompare", "MenuFilePrint",
+                           "-", "MenuSetup", "menureset", "-", "MenuFileExit"}));
+    EXPECT_TRUE(captions.contains("Compare &Tests..."));
     EXPECT_TRUE(captions.contains("&Import Recovered Test..."));
     EXPECT_TRUE(captions.contains("&Check Database"));
     EXPECT_TRUE(captions.contains("&Back Up Database..."));

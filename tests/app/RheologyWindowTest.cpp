@@ -85,9 +85,10 @@ TEST_F(RheologyWindowTest, TheWindowShowsTheModelsOfTheOpenTestInItsUnits)
           "Herschel-Bulkley, least squares|Readings|6|"})
         EXPECT_TRUE(models.contains(QString::fromUtf8(row))) << row << "\n" << models.join('\n').toStdString();
     // The flow curve is steps 1 to 6; the 3 rpm gel readings of steps 9 and 12 are not in it.
+    // Each reading with its temperature; none is off the run's.
     EXPECT_EQ(readings,
-              QStringList({"1|600.0|1021.38|60.00", "2|300.0|510.69|40.00", "3|200.0|340.46|32.00",
-                           "4|100.0|170.23|23.00", "5|6.0|10.21|8.00", "6|3.0|5.11|7.00"}));
+              QStringList({"1|600.0|1021.38|60.00|120.0|", "2|300.0|510.69|40.00|120.0|", "3|200.0|340.46|32.00|120.0|",
+                           "4|100.0|170.23|23.00|120.0|", "5|6.0|10.21|8.00|120.0|", "6|3.0|5.11|7.00|120.0|"}));
 
     // In metric units, after the setup screen changed them: a dial degree is 5.11 dyn/cm2.
     state.UnitSystem = UnitsSI;
