@@ -21,7 +21,7 @@ struct ProgramState;
 class Prompts;
 class WorkProgress;
 
-// One TestResult row as stored: seconds, degrees Fahrenheit, rpm, dyn/cm2 (nulls read as 0).
+// One TestResult row as stored: seconds, degrees Fahrenheit, rpm, dyn/cm2 (a null read as NaN).
 struct StoredPoint {
     double stepNo = 0;
     double time = 0;

@@ -66,6 +66,16 @@ std::optional<QString> liveOwner(const QSqlDatabase &db, qint64 testId, qint64 a
     return q.value(0).toString();
 }
 
+std::optional<Claim> claimOf(const QSqlDatabase &db, qint64 testId, QSqlError *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT Owner, Heartbeat FROM RecordingClaim WHERE TestId = ?"));
+    q.addBindValue(testId);
+    if (!exec(q, error) || !q.next())
+        return std::nullopt;
+    return Claim{q.value(0).toString(), q.value(1).toLongLong()};
+}
+
 qint64 largestClaimed(const QSqlDatabase &db)
 {
     QSqlQuery q(db);

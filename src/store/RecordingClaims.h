@@ -31,6 +31,13 @@ bool release(const QSqlDatabase &db, qint64 testId, const QString &owner, QSqlEr
 // is none. A failed read returns nullopt with *error set.
 std::optional<QString> liveOwner(const QSqlDatabase &db, qint64 testId, qint64 at, QSqlError *error = nullptr);
 
+// The claim on testId as stored, live or stale; nullopt when there is none (or the read failed: *error).
+struct Claim {
+    QString owner;
+    qint64 heartbeat = 0;
+};
+std::optional<Claim> claimOf(const QSqlDatabase &db, qint64 testId, QSqlError *error = nullptr);
+
 // The largest TestId claimed by anyone (stale or not); 0 when none.
 qint64 largestClaimed(const QSqlDatabase &db);
 
