@@ -334,6 +334,8 @@ double FormatValue(double value, const QString &picture)
 
 QString Format(double value, const QString &picture)
 {
+    if (std::isnan(value))
+        return {};
     if (!std::isfinite(value))
         return nonFinite(value);
     if (picture.isEmpty())

@@ -8,7 +8,8 @@ namespace NumberText {
 // Picture formatting ("##0.0#", "00000", "###.0", ...): '0' a digit always shown, '#' a digit shown only
 // when significant, '.' the decimal point (shown even when no decimal digit follows). The value is rounded
 // half away from zero at the picture's last decimal place, on its 15-significant-digit decimal form
-// (so 2.675 in "0.00" gives "2.68"). A negative value gets a leading "-".
+// (so 2.675 in "0.00" gives "2.68"). A negative value gets a leading "-". NaN, which stands for a stored
+// value that is null, gives "" (nothing to show); an infinity is named ("Inf", "-Inf").
 QString Format(double value, const QString &picture);
 
 // The number Format(value, picture) shows, as a number: the value rounded the same way to the picture's

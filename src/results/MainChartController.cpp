@@ -218,9 +218,15 @@ void MainChartController::applyModelCurves()
         option->setEnabled(takesCurves);
         setChecked(option, curvesShown_);
     }
-    if (curvesShown_ && takesCurves && rheology_)
-        model_.setCurves(RheologyCurves::forChart(rheology_(), builder_.chartType()));
-    else
+    if (curvesShown_ && takesCurves && rheology_) {
+        // The legend says whose models they are: with an overlay two tests share the chart.
+        QList<ChartCurve> curves = RheologyCurves::forChart(rheology_(), builder_.chartType());
+        const QString name = ctx_.state ? ctx_.state->CurrentTestName : QString();
+        if (!name.isEmpty())
+            for (ChartCurve &c : curves)
+                c.label = QStringLiteral("%1 (%2)").arg(c.label, name);
+        model_.setCurves(curves);
+    } else
         model_.setCurves({});
 }
 
