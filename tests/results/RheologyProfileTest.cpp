@@ -348,3 +348,31 @@ TEST(RheologyProfile, JsonKeepsTheSingleTestKeysAndAddsOneObjectPerRun)
     ASSERT_EQ(leftOut.size(), 1);
     EXPECT_EQ(leftOut[0].toObject()["firstStep"].toInt(), 10);
 }
+
+TEST(RheologyProfile, ATestOfAHundredThousandReadingsSplitsIntoItsRuns)
+{
+    // Four temperatures, the six speeds each, about 4,200 readings a step whose temperature wanders by a
+    // degree: the runs are the steps' last readings, whatever lies before them.
+    std::vector<ProfileStep> steps;
+    const double temperatures[] = {120, 150, 200, 250};
+    for (const double t : temperatures) {
+        std::vector<ProfileStep> curve = flowCurveAt(t, {60 - t / 10, 40 - t / 10, 32 - t / 10, 23 - t / 20, 8, 7});
+        for (ProfileStep &s : curve) {
+            s.temperaturesF.clear();
+            for (int i = 0; i < 4200; ++i)
+                s.temperaturesF.push_back(t + (i % 3) * 0.5);
+        }
+        append(steps, curve);
+    }
+    const ResultTable rows = profileRows(steps, false);
+    ASSERT_GE(rows.size(), 100000u);
+    const RheologyProfile p = profileOf(rows, false);
+    ASSERT_EQ(p.runs.size(), 4u);
+    EXPECT_TRUE(p.leftOut.empty());
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const Worked w = workOut(rows, int(i) * 6 + 1, int(i) * 6 + 6);
+        EXPECT_NEAR(*p.runs[i].temperature, w.temperature, 1e-9);
+        EXPECT_DOUBLE_EQ(*p.runs[i].pv, w.dial.at(600) - w.dial.at(300));
+    }
+}
