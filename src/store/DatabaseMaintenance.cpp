@@ -1,5 +1,7 @@
 #include "store/DatabaseMaintenance.h"
 
+#include "platform/OutputFile.h"
+
 #include "store/Connection.h"
 #include "store/Database.h"
 #include "store/DatabaseLocation.h"
@@ -13,6 +15,7 @@
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <QVariant>
 
@@ -116,10 +119,19 @@ BackupResult backUp(const QSqlDatabase &db, const QString &databasePath, const Q
         return result;
     }
     // VACUUM INTO writes only a file that does not exist yet: a new name beside the target, renamed at the end.
-    const QString part =
-        QDir(targetInfo.absolutePath())
-            .filePath(QStringLiteral(".%1.%2.part")
-                          .arg(targetInfo.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces).left(8)));
+    // A device or a pipe is never removed or replaced: the copy is made in the temporary folder and then
+    // written into it.
+    const bool special = OutputFile::isSpecial(target);
+    QTemporaryDir tempDir;
+    if (special && !tempDir.isValid()) {
+        result.error = QStringLiteral("no temporary folder for the copy: ") + tempDir.errorString();
+        return result;
+    }
+    const QString part = special
+        ? tempDir.filePath(QStringLiteral("backup.db"))
+        : QDir(targetInfo.absolutePath())
+              .filePath(QStringLiteral(".%1.%2.part")
+                            .arg(targetInfo.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces).left(8)));
     auto fail = [&](const QString &error) {
         result.error = error;
         QFile::remove(part);
@@ -147,6 +159,16 @@ BackupResult backUp(const QSqlDatabase &db, const QString &databasePath, const Q
             return fail(QStringLiteral("the copy did not pass the integrity check: ")
                         + checked.problems.join(QStringLiteral("; ")));
         result.summary = checked.summary;
+    }
+    if (special) {
+        QFile made(part);
+        QString error;
+        if (!made.open(QIODevice::ReadOnly) || !OutputFile::writeInPlace(target, made.readAll(), &error))
+            return fail(error.isEmpty() ? made.errorString() : error);
+        made.close();
+        QFile::remove(part);
+        result.ok = true;
+        return result;
     }
     if (targetInfo.exists() && !QFile::remove(target))
         return fail(QStringLiteral("the file %1 could not be replaced").arg(QDir::toNativeSeparators(target)));

@@ -25,6 +25,9 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <thread>
+
 namespace {
 
 QByteArray hashOf(const QString &path)
@@ -286,6 +289,35 @@ TEST(DatabaseFile, BackUpWritesACheckedCompleteCopyWhileAnotherProgramIsWriting)
     DatabaseCommands::backUpDatabase(fx.context);
     EXPECT_TRUE(fx.prompts.messageTexts()[0].contains("the copy cannot replace the database itself"));
     EXPECT_EQ(countIn(fx.database.path(), "SELECT count(*) FROM TestResult"), 301);
+}
+
+// A pipe (or a device) chosen as the backup's file gets the checked copy written into it and stays what it
+// is: it is never removed or replaced by a file.
+TEST(DatabaseFile, ABackupIntoAPipeIsWrittenThroughItAndThePipeStays)
+{
+    TempDir dir;
+    Database db;
+    ASSERT_TRUE(db.open(dir.file("K7100.db")));
+    ASSERT_TRUE(QSqlQuery(db.connection()).exec("INSERT INTO RelatedInfo (TestId, TestName) VALUES (1, 'Kept')"));
+    const QString pipe = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QByteArray received;
+    std::thread reader([&] {
+        QFile in(pipe);
+        if (in.open(QIODevice::ReadOnly))
+            received = in.readAll();
+    });
+    const DatabaseMaintenance::BackupResult result = DatabaseMaintenance::backUp(db.connection(), db.path(), pipe);
+    reader.join();
+    EXPECT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_TRUE(received.startsWith(QByteArray("SQLite format 3", 15))) << received.left(16).toStdString();
+    // What came through the pipe is the whole database.
+    writeFile(dir.file("through.db"), received);
+    EXPECT_EQ(countIn(dir.file("through.db"), "SELECT count(*) FROM RelatedInfo"), 1);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST(DatabaseFile, ATestListCutShortByDamageIsToldAsIncomplete)
