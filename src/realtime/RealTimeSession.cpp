@@ -16,9 +16,9 @@
 #include "store/NameFold.h"
 #include "store/RecoveredTests.h"
 #include "store/RecoveryFile.h"
+#include "store/SchemaCheck.h"
 
 #include <QDir>
-#include <QSqlRecord>
 
 #include <algorithm>
 #include <cstdio>
@@ -117,9 +117,10 @@ void RealTimeSession::loadCaptions()
     // Rows 1 to 7 are named after the stored columns; the rest have texts of their own. The column names
     // come from the table itself, so they are there on the first test of a new database too.
     captions_.fill(QString());
-    const QSqlRecord columns = context_.database->connection().record(QStringLiteral("TestResult"));
-    for (int i = 1; i <= 7 && i < columns.count(); ++i)
-        captions_[size_t(i)] = columns.fieldName(i);
+    const QStringList columns =
+        SchemaCheck::storedColumns(context_.database->connection(), QStringLiteral("TestResult"));
+    for (int i = 1; i <= 7 && i < columns.size(); ++i)
+        captions_[size_t(i)] = columns[i];
     captions_[0] = QStringLiteral("Test Name");
     captions_[2] = QStringLiteral("Curr.Step Time");
     captions_[7] = QStringLiteral("Dial Reading");
