@@ -195,7 +195,7 @@ void RealTimeSession::switchTest(const RealTimeNamingAnswer &answer)
     testName_ = testName;
     info_ = test;
     factors_ = RunFactors::fromState(*context_.state);
-    noticeShown_ = false;
+    toldCauses_.clear(); // the notice names the test
     sink_ = makeSink(info_);
     named_ = true;
     readouts_[0] = testName_;
@@ -265,7 +265,7 @@ void RealTimeSession::runStarted()
     sink_ = makeSink(info_);
     // The run computes with the factors it starts with; naming the next test meanwhile does not change them.
     factors_ = RunFactors::fromState(*context_.state);
-    noticeShown_ = false;
+    toldCauses_.clear();
     recoveryFile_.clear();
     elapsed_ = ElapsedTime::text(0);
     qCInfo(lcRun).noquote() << "Real-time test" << testName_ << "started on" << run_->link().device();
@@ -299,14 +299,17 @@ void RealTimeSession::afterReport(int state)
         return;
     }
     if (state == int(TestResultWriter::State::Written)) {
-        noticeShown_ = false; // a later stoppage is told again
         emit displayChanged();
         return;
     }
     emit displayChanged();
-    if (noticeShown_)
+    // A cause already told in this run is only counted in the status bar, however often it comes back. The
+    // cause is the kind of refusal (the engine's wording of one kind changes from try to try).
+    const StoreError::Kind kind = sink_->reasonKind();
+    const QString cause = kind == StoreError::Kind::Other ? sink_->reason() : QString::number(int(kind));
+    if (toldCauses_.contains(cause))
         return;
-    noticeShown_ = true;
+    toldCauses_ << cause;
     qCInfo(lcRun).noquote() << "Real-time test" << testName_ << "-" << sink_->waiting()
                             << "readings wait for the database:" << sink_->reason();
     // Not modal: the run must go on reading and storing while the operator reads it.
