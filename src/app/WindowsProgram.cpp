@@ -36,7 +36,7 @@ bool WindowsProgram::start(const QStringList &arguments)
     QString error;
     QString location;
     if (!StartUp::openDatabase(database_, workDir_, &error, &location)) {
-        StartUp::reportDatabaseFailure(prompts_, location, error);
+        StartUp::reportDatabaseFailure(prompts_, location, error, database_.removedAfterFailure());
         return false;
     }
     StartUp::initialiseState(state_, workDir_, StartUp::commandLineOf(arguments), &prompts_);
@@ -84,6 +84,7 @@ void WindowsProgram::endUnattended(const QString &why)
 int WindowsProgram::exec()
 {
     mainWindow_->showMaximized();
+    StartUp::tellReadOnly(prompts_, database_);
     StartUp::tellWaitingRecoveryFiles(prompts_, database_);
     return QApplication::exec();
 }
