@@ -2,6 +2,7 @@
 // window and its wiring. Direct logging refuses to run until the setup screen has chosen a rotor-bob.
 #include "app/MainController.h"
 #include "app/StartUp.h"
+#include "app/WindowsProgram.h"
 #include "app/frmMain.h"
 #include "common/AppContext.h"
 #include "common/ProgramState.h"
@@ -14,7 +15,9 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/VirtualClock.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -66,4 +69,24 @@ TEST(ProgramStart, DirectLoggingIsRefusedUntilTheSetupScreenChoseARotorBob)
     run->click();
     clock.runUntil([&] { return !prompts.records.isEmpty(); }, 60);
     EXPECT_EQ(prompts.messageTexts(), QStringList{QStringLiteral("No response from K7100, please check connection.")});
+}
+
+TEST(ProgramStart, EveryWindowShowsTheProgramsIcon)
+{
+    const QIcon icon = WindowsProgram::programIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(48, 48)));
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(256, 256)));
+
+    TempDir dir;
+    WindowsProgram program(dir.path());
+    ASSERT_TRUE(program.start({}));
+    EXPECT_EQ(QApplication::windowIcon().availableSizes(), icon.availableSizes());
+    EXPECT_FALSE(program.mainWindow().windowIcon().isNull());
+    EXPECT_EQ(program.mainWindow().windowIcon().availableSizes(), icon.availableSizes());
+}
+
+TEST(ProgramStart, FromTheMenuTheFolderIsK7100DaqInTheHomeFolder)
+{
+    EXPECT_EQ(WindowsProgram::menuWorkDir(QStringLiteral("/home/alice")), QStringLiteral("/home/alice/K7100DAQ"));
 }
