@@ -10,6 +10,25 @@
 #include <QProcess>
 #include <QThread>
 
+#include <csignal>
+
+namespace {
+
+// The process has a handler of its own for SIGTERM (the "SigCgt" mask of /proc/<pid>/status).
+bool catchesTerm(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1U;
+    }
+    return false;
+}
+
+} // namespace
+
 TEST(DesktopStart, FromTheMenuItWorksInItsOwnFolderAndEndsWithoutConnectionWarnings)
 {
     TempDir home;
@@ -32,8 +51,12 @@ TEST(DesktopStart, FromTheMenuItWorksInItsOwnFolderAndEndsWithoutConnectionWarni
         while (!QFile::exists(database) && !deadline.hasExpired() && p.state() == QProcess::Running)
             QThread::msleep(50);
         ASSERT_TRUE(QFile::exists(database)) << p.readAllStandardError().toStdString();
-        QThread::msleep(1500); // the main window up and the event loop running
-        p.terminate();         // ends as Exit does
+        // The program listens for the request to end once its main window is made (it catches SIGTERM).
+        while (!catchesTerm(p.processId()) && !deadline.hasExpired() && p.state() == QProcess::Running)
+            QThread::msleep(50);
+        ASSERT_TRUE(catchesTerm(p.processId()));
+        QThread::msleep(500); // the event loop running
+        p.terminate();        // ends as Exit does
         ASSERT_TRUE(p.waitForFinished(20000));
         const QString errors = QString::fromLocal8Bit(p.readAllStandardError());
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << errors.toStdString();
