@@ -11,11 +11,13 @@
 #include "sequence/frmSetup.h"
 #include "store/Database.h"
 #include "tests/support/FakeSerialPort.h"
+#include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/VirtualClock.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QLineEdit>
@@ -89,4 +91,22 @@ TEST(ProgramStart, EveryWindowShowsTheProgramsIcon)
 TEST(ProgramStart, FromTheMenuTheFolderIsK7100DaqInTheHomeFolder)
 {
     EXPECT_EQ(WindowsProgram::menuWorkDir(QStringLiteral("/home/alice")), QStringLiteral("/home/alice/K7100DAQ"));
+}
+
+// The windows on a database the user may only read: they start, with the stored tests there to open.
+TEST(ProgramStart, WindowsStartOnADatabaseTheUserMayOnlyRead)
+{
+    TempDir dir;
+    ReadOnlyFolder share(dir.path());
+    {
+        Database made;
+        ASSERT_TRUE(made.open(QDir(share.source()).filePath(QStringLiteral("K7100.db"))));
+        ExampleSequence::create(made.connection());
+    }
+    ASSERT_TRUE(share.seal());
+    WindowsProgram program(share.path());
+    ASSERT_TRUE(program.start({}));
+    ASSERT_NE(program.context().database, nullptr);
+    EXPECT_TRUE(program.context().database->isUnwritable());
+    EXPECT_TRUE(program.context().database->isOpen());
 }
