@@ -211,6 +211,31 @@ TEST_F(frmDirectLogTest, LeavingDuringARunAsksFirstAndNoKeepsTheRun)
     }
 }
 
+// Run started from the keyboard: wherever the focus went when Run was disabled, Enter and Space there
+// do not end the run without a question.
+TEST_F(frmDirectLogTest, KeysAfterAKeyboardRunDoNotEndItWithoutAQuestion)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Escape}) {
+        SCOPED_TRACE(int(key));
+        frmDirectLog w(ctx);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.findChild<QLineEdit *>("txtFileName")->setText(QStringLiteral("log.txt"));
+        auto *run = w.findChild<QWidget *>("cmdRun");
+        run->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(run, Qt::Key_Return);
+        clock.runUntil([&] { return !w.session().isStarting(); });
+        ASSERT_TRUE(w.session().isRunning());
+        prompts.clear();
+        prompts.messageAnswers = {MsgAnswer::No};
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+        QTest::keyClick(focus, key);
+        EXPECT_TRUE(w.session().isRunning()) << focus->objectName().toStdString();
+        EXPECT_TRUE(w.isVisible());
+        w.session().stop();
+    }
+}
+
 TEST_F(frmDirectLogTest, LeavingWhenNoRunIsGoingOnAsksNothing)
 {
     frmDirectLog w(ctx);
