@@ -69,8 +69,18 @@ void StartUp::initialiseState(ProgramState &state, const QString &workDir, const
             ProgramInfo::name(), MsgButtons::Ok, MsgIcon::Exclamation);
 }
 
-QString StartUp::databaseFailureText(const QString &path, const QString &engineError)
+QString StartUp::databaseFailureText(const QString &path, const QString &engineError, const QStringList &removed)
 {
+    if (!removed.isEmpty()) {
+        QStringList shown;
+        for (const QString &f : removed)
+            shown << DatabaseLocation::display(f);
+        return QStringLiteral("The new database %1 could not be made:\n%2\n\nThe program ends. What it had begun to "
+                              "write was removed again (%3); nothing else was changed. Make room on the disk (or "
+                              "choose another folder) and start the program again.")
+            .arg(DatabaseLocation::display(path), PrintableText::escaped(engineError, PrintableText::LineBreaks::Kept),
+                 shown.join(QStringLiteral(", ")));
+    }
     if (QFileInfo(path).fileName() == DatabaseLocation::fileName())
         return QStringLiteral("The database cannot be opened: %1\n\nThe program ends; no file was changed. Put the "
                               "path of a database file or a server's address (postgresql://...) in %2, or remove "
@@ -86,9 +96,10 @@ QString StartUp::databaseFailureText(const QString &path, const QString &engineE
         .arg(DatabaseLocation::display(path), PrintableText::escaped(engineError, PrintableText::LineBreaks::Kept));
 }
 
-void StartUp::reportDatabaseFailure(Prompts &prompts, const QString &path, const QString &engineError)
+void StartUp::reportDatabaseFailure(Prompts &prompts, const QString &path, const QString &engineError,
+                                    const QStringList &removed)
 {
-    const QString text = databaseFailureText(path, engineError);
+    const QString text = databaseFailureText(path, engineError, removed);
     std::fprintf(stderr, "%s: %s\n", qPrintable(ProgramInfo::name()), qPrintable(text));
     prompts.message(text, ProgramInfo::name(), MsgButtons::Ok, MsgIcon::Critical);
 }
@@ -112,4 +123,20 @@ QStringList StartUp::tellWaitingRecoveryFiles(Prompts &prompts, const Database &
     if (!files.isEmpty())
         prompts.notify(waitingRecoveryFilesText(files), QStringLiteral("Recovered Readings"), MsgIcon::Exclamation);
     return files;
+}
+
+QString StartUp::readOnlyText(const QString &path)
+{
+    return QStringLiteral("The database %1 can only be read: this user may not change the file or its folder.\n\n"
+                          "Its tests can be opened, shown, compared and exported; recording, retrieving and every "
+                          "change (sequences, test information, deleting) are off.")
+        .arg(DatabaseLocation::display(path));
+}
+
+bool StartUp::tellReadOnly(Prompts &prompts, const Database &database)
+{
+    if (!database.isUnwritable())
+        return false;
+    prompts.notify(readOnlyText(database.path()), ProgramInfo::name(), MsgIcon::Information);
+    return true;
 }

@@ -20,7 +20,8 @@ public:
 
     // Opens the database database.txt in workDir names (a file or a server's URI), else "K7100.db" in
     // workDir (created with its tables when missing). On failure returns false with the engine's message
-    // in *error; the file is left as it was. *location: the database it tried.
+    // in *error; an existing file is left as it was, and what the attempt made of a new one is removed
+    // (Database::removedAfterFailure). *location: the database it tried.
     static bool openDatabase(Database &database, const QString &workDir, QString *error, QString *location = nullptr);
 
     // Sets the starting values: DebugMode from the command line, port / units / screen factor from
@@ -31,9 +32,17 @@ public:
                                 Prompts *prompts = nullptr);
 
     // The message shown when the database (a file or a server's URI) cannot be opened, before the program
-    // ends.
-    static QString databaseFailureText(const QString &path, const QString &engineError);
-    static void reportDatabaseFailure(Prompts &prompts, const QString &path, const QString &engineError);
+    // ends. `removed`: the files the failed start had made and took away again (a new database that could
+    // not be written, on a full disk), which the message says instead of "the file was not changed".
+    static QString databaseFailureText(const QString &path, const QString &engineError,
+                                       const QStringList &removed = {});
+    static void reportDatabaseFailure(Prompts &prompts, const QString &path, const QString &engineError,
+                                      const QStringList &removed = {});
+
+    // Tells once, without waiting for an answer, that the database can only be read (Database::isUnwritable):
+    // its tests are shown and exported, recording and changes are off. True when it was told.
+    static QString readOnlyText(const QString &path);
+    static bool tellReadOnly(Prompts &prompts, const Database &database);
 
     // Tells once, without waiting for an answer, of the recovery files beside the database whose readings
     // are not all stored yet (an earlier run, or the program ending during one, left them). Returns the

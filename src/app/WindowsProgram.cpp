@@ -12,6 +12,9 @@
 #endif
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QPointer>
 #include <QSessionManager>
 
 #include <cstdio>
@@ -28,15 +31,49 @@ WindowsProgram::WindowsProgram(const QString &workDir) : workDir_(workDir)
     context_.workDir = workDir_;
 }
 
-WindowsProgram::~WindowsProgram() = default;
+WindowsProgram::~WindowsProgram()
+{
+    // Every window goes before the database closes: their statements and libraries hold its connection.
+    // Besides the main window that is the setup screen (kept between visits) and a real-time screen the
+    // program's end hid instead of closing; windows owned by another go with it.
+    endRequests_.reset();
+    controller_.reset();
+    mainWindow_.reset();
+    QList<QPointer<QWidget>> windows;
+    const auto topLevel = QApplication::topLevelWidgets();
+    for (QWidget *w : topLevel) {
+        // The program's own windows (named after their forms), not the toolkit's (tool tips, popups).
+        if (!w->parentWidget() && w->objectName().startsWith(QLatin1String("frm")))
+            windows << w;
+    }
+    for (const QPointer<QWidget> &w : std::as_const(windows))
+        delete w.data();
+}
+
+QIcon WindowsProgram::programIcon()
+{
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/k7100daq-48.png"), QSize(48, 48));
+    icon.addFile(QStringLiteral(":/icons/k7100daq-256.png"), QSize(256, 256));
+    return icon;
+}
+
+QString WindowsProgram::menuWorkDir(const QString &home)
+{
+    return QDir(home).filePath(QStringLiteral("K7100DAQ"));
+}
 
 bool WindowsProgram::start(const QStringList &arguments)
 {
+    // Every window, its task bar entry and its switcher picture show the program's icon; the desktop
+    // file's name lets a Wayland desktop match the windows to the menu entry.
+    QApplication::setWindowIcon(programIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("k7100daq"));
     ports_.load(workDir_);
     QString error;
     QString location;
     if (!StartUp::openDatabase(database_, workDir_, &error, &location)) {
-        StartUp::reportDatabaseFailure(prompts_, location, error);
+        StartUp::reportDatabaseFailure(prompts_, location, error, database_.removedAfterFailure());
         return false;
     }
     StartUp::initialiseState(state_, workDir_, StartUp::commandLineOf(arguments), &prompts_);
@@ -85,6 +122,7 @@ void WindowsProgram::endUnattended(const QString &why)
 int WindowsProgram::exec()
 {
     mainWindow_->showMaximized();
+    StartUp::tellReadOnly(prompts_, database_);
     StartUp::tellWaitingRecoveryFiles(prompts_, database_);
     return QApplication::exec();
 }

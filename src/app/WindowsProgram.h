@@ -18,6 +18,7 @@
 #include "platform/ThreadedWork.h"
 #include "store/Database.h"
 
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -37,6 +38,12 @@ public:
     // settings, makes the main window and starts listening for requests to end. False when the database
     // cannot be opened (the user was told).
     bool start(const QStringList &arguments);
+
+    // The program's icon, which start() gives every window.
+    static QIcon programIcon();
+    // The folder the program works in when started from the desktop menu ("--menu"): K7100DAQ in the
+    // user's home folder, made on the first start, instead of the home folder itself.
+    static QString menuWorkDir(const QString &home);
 
     // Shows the main window, tells of recovery files still to import, and runs until the program ends.
     int exec();

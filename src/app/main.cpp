@@ -4,6 +4,7 @@
 #include "app/WindowsProgram.h"
 #include "common/ProgramInfo.h"
 #include "common/ProgramState.h"
+#include "platform/QtPrompts.h"
 
 #ifdef K7100_HAS_SIMULATOR
 #include "sim/DemoInstrument.h"
@@ -34,12 +35,28 @@ int main(int argc, char **argv)
 
     QStringList arguments;
     bool simulate = false;
+    bool fromMenu = false;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument == QLatin1String("--simulate"))
             simulate = true; // the demo mode is not part of the command line the program reads
+        else if (argument == QLatin1String("--menu"))
+            fromMenu = true; // started from the desktop menu (packaging/k7100daq.desktop)
         else
             arguments << argument;
+    }
+
+    if (fromMenu) {
+        // The menu starts programs in the home folder; the database, settings and reports go into a folder
+        // of their own there instead, made on the first start.
+        const QString folder = WindowsProgram::menuWorkDir(QDir::homePath());
+        if (!QDir().mkpath(folder) || !QDir::setCurrent(folder)) {
+            const QString text = QStringLiteral("The folder %1 could not be made or entered: the program ends.")
+                                     .arg(QDir::toNativeSeparators(folder));
+            fprintf(stderr, "%s: %s\n", qPrintable(ProgramInfo::name()), qPrintable(text));
+            QtPrompts().message(text, ProgramInfo::name(), MsgButtons::Ok, MsgIcon::Critical);
+            return 1;
+        }
     }
 
     WindowsProgram program(QDir::currentPath());

@@ -90,9 +90,10 @@ void CalibrationSession::tick()
 
 void CalibrationSession::endOfCheck()
 {
+    // The operator reads the message first; the status bar says the check is over once it is closed.
+    context_.prompts->message(finishedText(), QStringLiteral("Message"), MsgButtons::Ok, MsgIcon::Information);
     status_ = finishedStatus();
     emit displayChanged();
-    context_.prompts->message(finishedText(), QStringLiteral("Message"), MsgButtons::Ok, MsgIcon::Information);
 }
 
 void CalibrationSession::lineLost()

@@ -351,6 +351,14 @@ void DirectLogSession::stopRecording()
     emit displayChanged();
 }
 
+bool DirectLogSession::mayLeave()
+{
+    if (!isRunning() && !isStarting())
+        return true;
+    return context_.prompts->message(leaveRunText(), leaveRunTitle(), MsgButtons::YesNoDefaultNo, MsgIcon::Question)
+        == MsgAnswer::Yes;
+}
+
 void DirectLogSession::exit(bool tell)
 {
     if (isRunning() || isStarting()) {

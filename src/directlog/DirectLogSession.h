@@ -49,6 +49,11 @@ public:
     static QString noResponseText() { return QStringLiteral("No response from K7100, please check connection."); }
     static QString finishedText() { return QStringLiteral("Test is finished."); }
     static QString dataFileTitle() { return QStringLiteral("Data File Error"); }
+    static QString leaveRunText()
+    {
+        return QStringLiteral("Logging is still running: exiting stops the K7100.\n\nAre you sure you want to exit?");
+    }
+    static QString leaveRunTitle() { return QStringLiteral("Exit Check"); }
     static constexpr double NoDataSeconds = AcquisitionRun::NoDataSeconds;
     static constexpr int FinalAttempts = 3;
 
@@ -83,6 +88,9 @@ public:
     // before the port closes. Nothing is asked; lines that still wait are saved and, with `tell`, the
     // operator is told where (else the error output is).
     void exit(bool tell = true);
+    // The operator's Exit, Escape or close box: while the instrument runs (or is being started) they are
+    // asked first, No being the default, so that no single key ends a run. True when the window may go.
+    bool mayLeave();
 
     bool isRunning() const { return run_->isRunning(); }
     // Between the start byte and the instrument's answer.

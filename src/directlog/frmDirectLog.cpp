@@ -196,11 +196,18 @@ void frmDirectLog::Command1_Click()
 
 void frmDirectLog::cmdExit_Click()
 {
-    close();
+    if (session_->mayLeave())
+        close();
 }
 
 void frmDirectLog::closeEvent(QCloseEvent *event)
 {
+    // The close box asks as Exit does; the main window's end and the program's end close it without
+    // a question of its own (the main window has asked already, or nobody can be asked).
+    if (event->spontaneous() && !session_->mayLeave()) {
+        event->ignore();
+        return;
+    }
     session_->exit();
     event->accept();
 }

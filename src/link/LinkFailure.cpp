@@ -22,3 +22,26 @@ LinkFailure LinkFailure::forCommand(LinkCommand command)
     }
     return {capitalError, QString::fromLatin1(notAvailable)};
 }
+
+QString LinkFailure::details(const QString &device, const QString &reason, bool accessDenied, const QString &user)
+{
+    QString why = reason.trimmed();
+    while (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
+    if (why.isEmpty())
+        why = QStringLiteral("the port could not be used");
+    QString line =
+        QStringLiteral("Serial device %1: %2.").arg(device.isEmpty() ? QStringLiteral("(none)") : device, why);
+#ifdef Q_OS_LINUX
+    if (accessDenied) {
+        const QString who = user.isEmpty() ? QStringLiteral("<user>") : user;
+        line += QStringLiteral(" The user %1 may not use it: add the user to the dialout group "
+                               "(as root: usermod -aG dialout %1), then log out and log in again.")
+                    .arg(who);
+    }
+#else
+    (void)accessDenied;
+    (void)user;
+#endif
+    return line;
+}

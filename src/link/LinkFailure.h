@@ -20,4 +20,9 @@ struct LinkFailure {
     QString text;
 
     static LinkFailure forCommand(LinkCommand command);
+
+    // The box's detailed text, one line (the service trace gets the same): the device, the system's reason
+    // and, when the user may not use the device on Linux, the remedy (membership of the dialout group,
+    // which counts from the next login). `user` names the login in the remedy.
+    static QString details(const QString &device, const QString &reason, bool accessDenied, const QString &user);
 };

@@ -6,6 +6,11 @@
 #include "platform/Prompts.h"
 #include "platform/SerialPort.h"
 
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 SerialLink::SerialLink(AppContext &context) : context_(context)
 {
     if (context_.makePort)
@@ -82,8 +87,26 @@ QString SerialLink::errorString() const
 
 void SerialLink::reportFailure(LinkCommand command)
 {
+    const QString reason = errorString();
+    const bool denied = port_ && port_->accessDenied();
     close();
     const LinkFailure failure = LinkFailure::forCommand(command);
+    const QString details = LinkFailure::details(device_, reason, denied, userName());
+    if (port_)
+        port_->note(device_, details);
     if (context_.prompts)
-        context_.prompts->message(failure.text, failure.title, MsgButtons::Ok, MsgIcon::Critical);
+        context_.prompts->messageWithDetails(failure.text, failure.title, details, MsgButtons::Ok, MsgIcon::Critical);
+}
+
+QString SerialLink::userName()
+{
+#ifdef Q_OS_UNIX
+    // The login the process runs as (the environment may still name whoever started a su or sudo).
+    if (const passwd *entry = getpwuid(geteuid()))
+        return QString::fromLocal8Bit(entry->pw_name);
+#endif
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty())
+        user = qEnvironmentVariable("USERNAME");
+    return user;
 }

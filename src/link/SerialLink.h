@@ -57,8 +57,12 @@ public:
     QString errorString() const;
 
     // Ends a failed command: closes the port so no window keeps a dead device open, and shows the
-    // command's message (title and text of LinkFailure) with an OK button.
+    // command's message (title and text of LinkFailure) with an OK button; its detailed text names the
+    // device and the system's reason (LinkFailure::details), and the same line goes to the trace.
     void reportFailure(LinkCommand command);
+
+    // The login the remedy of a refused device names.
+    static QString userName();
 
 private:
     AppContext &context_;

@@ -21,6 +21,16 @@ public:
     virtual MsgAnswer message(const QString &text, const QString &title, MsgButtons buttons = MsgButtons::Ok,
                               MsgIcon icon = MsgIcon::None) = 0;
 
+    // The same box with Qt's detailed text under a "Show Details..." button: what a technician needs (the
+    // device, the system's reason, the remedy) beside a message whose text stays as the operators know it.
+    // Prompts that cannot show details show the message alone.
+    virtual MsgAnswer messageWithDetails(const QString &text, const QString &title, const QString &details,
+                                         MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None)
+    {
+        (void)details;
+        return message(text, title, buttons, icon);
+    }
+
     // A message that does not wait for the user: the window behind it goes on working (a run keeps reading
     // and storing) while it is shown.
     virtual void notify(const QString &text, const QString &title, MsgIcon icon = MsgIcon::Information) = 0;

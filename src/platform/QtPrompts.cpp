@@ -69,14 +69,22 @@ void QtPrompts::notify(const QString &text, const QString &title, MsgIcon icon)
 
 MsgAnswer QtPrompts::message(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon)
 {
+    return messageWithDetails(text, title, QString(), buttons, icon);
+}
+
+MsgAnswer QtPrompts::messageWithDetails(const QString &text, const QString &title, const QString &details,
+                                        MsgButtons buttons, MsgIcon icon)
+{
     if (unattended_) {
-        writeLine(title, text);
+        writeLine(title, details.isEmpty() ? text : text + QLatin1Char(' ') + details);
         return defaultAnswer(buttons);
     }
     QMessageBox box(parentWidget());
     box.setWindowTitle(title);
     box.setText(text);
     box.setIcon(boxIcon(icon));
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     QMessageBox::StandardButtons std;
     QMessageBox::StandardButton escape = QMessageBox::Cancel;
     switch (buttons) {

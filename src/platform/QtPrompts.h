@@ -19,6 +19,8 @@ public:
     bool isUnattended() const { return unattended_; }
 
     MsgAnswer message(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon) override;
+    MsgAnswer messageWithDetails(const QString &text, const QString &title, const QString &details, MsgButtons buttons,
+                                 MsgIcon icon) override;
     void notify(const QString &text, const QString &title, MsgIcon icon) override;
     std::optional<QString> input(const QString &prompt, const QString &title, const QString &defaultText) override;
     QString saveFileName(const QString &title, const QString &proposed, const QString &filter,

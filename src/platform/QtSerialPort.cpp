@@ -50,6 +50,7 @@ bool QtSerialPort::open(const QString &device)
         return false;
     }
     failed_ = false;
+    accessDenied_ = false;
     error_.clear();
     port_.clearError();
 
@@ -63,6 +64,7 @@ bool QtSerialPort::open(const QString &device)
 
     if (!port_.open(QIODevice::ReadWrite)) {
         error_ = port_.errorString();
+        accessDenied_ = port_.error() == QSerialPort::PermissionError;
         port_.clearError();
         qCInfo(lcLink).noquote() << "Cannot open" << device << "-" << error_;
         return false;

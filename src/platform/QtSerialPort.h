@@ -22,6 +22,7 @@ public:
     QByteArray readAll() override;
     bool hasFailed() const override { return failed_; }
     QString errorString() const override { return error_; }
+    bool accessDenied() const override { return accessDenied_; }
 
     // What a driver error means for an open port: true when the line is gone and the port must be
     // closed (device removed, peer closed, I/O failure). Time-outs of a poll and modem-line requests a
@@ -41,4 +42,5 @@ private:
     bool closing_ = false;
     bool arrivalQueued_ = false;
     QString error_;
+    bool accessDenied_ = false;
 };

@@ -27,6 +27,14 @@ public:
     // True once the open port failed (device removed, peer closed). The port is then closed.
     virtual bool hasFailed() const = 0;
     virtual QString errorString() const = 0;
+    // The last open failed because this user may not use the device (its permissions).
+    virtual bool accessDenied() const { return false; }
+    // A line for the service trace about this device (why a command failed); ignored without a trace.
+    virtual void note(const QString &device, const QString &what)
+    {
+        (void)device;
+        (void)what;
+    }
 
     // Called when bytes have arrived and wait to be read: from the event loop (or the test's clock), never
     // from inside a call of this port, so the handler may read, write or close at once. A handler must

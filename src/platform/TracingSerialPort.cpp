@@ -65,6 +65,11 @@ QByteArray TracingSerialPort::readAll()
     return bytes;
 }
 
+void TracingSerialPort::note(const QString &device, const QString &what)
+{
+    trace_.event(device, what);
+}
+
 void TracingSerialPort::noticeFailure()
 {
     if (failureTraced_ || !port_->hasFailed())

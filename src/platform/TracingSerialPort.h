@@ -23,6 +23,8 @@ public:
     QByteArray readAll() override;
     bool hasFailed() const override { return port_->hasFailed(); }
     QString errorString() const override { return port_->errorString(); }
+    bool accessDenied() const override { return port_->accessDenied(); }
+    void note(const QString &device, const QString &what) override;
 
 private:
     // Records the failure once, whichever call found it.

@@ -16,9 +16,9 @@
 #include "store/NameFold.h"
 #include "store/RecoveredTests.h"
 #include "store/RecoveryFile.h"
+#include "store/SchemaCheck.h"
 
 #include <QDir>
-#include <QSqlRecord>
 
 #include <algorithm>
 #include <cstdio>
@@ -117,9 +117,10 @@ void RealTimeSession::loadCaptions()
     // Rows 1 to 7 are named after the stored columns; the rest have texts of their own. The column names
     // come from the table itself, so they are there on the first test of a new database too.
     captions_.fill(QString());
-    const QSqlRecord columns = context_.database->connection().record(QStringLiteral("TestResult"));
-    for (int i = 1; i <= 7 && i < columns.count(); ++i)
-        captions_[size_t(i)] = columns.fieldName(i);
+    const QStringList columns =
+        SchemaCheck::storedColumns(context_.database->connection(), QStringLiteral("TestResult"));
+    for (int i = 1; i <= 7 && i < columns.size(); ++i)
+        captions_[size_t(i)] = columns[i];
     captions_[0] = QStringLiteral("Test Name");
     captions_[2] = QStringLiteral("Curr.Step Time");
     captions_[7] = QStringLiteral("Dial Reading");
@@ -194,7 +195,7 @@ void RealTimeSession::switchTest(const RealTimeNamingAnswer &answer)
     testName_ = testName;
     info_ = test;
     factors_ = RunFactors::fromState(*context_.state);
-    noticeShown_ = false;
+    toldCauses_.clear(); // the notice names the test
     sink_ = makeSink(info_);
     named_ = true;
     readouts_[0] = testName_;
@@ -264,7 +265,7 @@ void RealTimeSession::runStarted()
     sink_ = makeSink(info_);
     // The run computes with the factors it starts with; naming the next test meanwhile does not change them.
     factors_ = RunFactors::fromState(*context_.state);
-    noticeShown_ = false;
+    toldCauses_.clear();
     recoveryFile_.clear();
     elapsed_ = ElapsedTime::text(0);
     qCInfo(lcRun).noquote() << "Real-time test" << testName_ << "started on" << run_->link().device();
@@ -298,14 +299,17 @@ void RealTimeSession::afterReport(int state)
         return;
     }
     if (state == int(TestResultWriter::State::Written)) {
-        noticeShown_ = false; // a later stoppage is told again
         emit displayChanged();
         return;
     }
     emit displayChanged();
-    if (noticeShown_)
+    // A cause already told in this run is only counted in the status bar, however often it comes back. The
+    // cause is the kind of refusal (the engine's wording of one kind changes from try to try).
+    const StoreError::Kind kind = sink_->reasonKind();
+    const QString cause = kind == StoreError::Kind::Other ? sink_->reason() : QString::number(int(kind));
+    if (toldCauses_.contains(cause))
         return;
-    noticeShown_ = true;
+    toldCauses_ << cause;
     qCInfo(lcRun).noquote() << "Real-time test" << testName_ << "-" << sink_->waiting()
                             << "readings wait for the database:" << sink_->reason();
     // Not modal: the run must go on reading and storing while the operator reads it.

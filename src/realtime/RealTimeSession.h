@@ -41,6 +41,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <memory>
 #include <vector>
@@ -190,7 +191,9 @@ private:
     qint64 elapsedCount_ = 0;
     qint64 storedBefore_ = 0; // written for the last test, once its writer is gone
     RelatedInfoRecord info_;  // the running test, for a recovery file
-    bool noticeShown_ = false;
+    // Why the database refused readings in this run, each told once; a disk that fills again and again
+    // only updates the status bar.
+    QStringList toldCauses_;
     QString recoveryFile_;
     QString status_ = QStringLiteral("Status");
     QString statusBeforeStart_;

@@ -4,8 +4,10 @@
 #include "store/SqlDialect.h"
 #include "store/StoreError.h"
 
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QUuid>
 
 #include <algorithm>
@@ -35,8 +37,19 @@ bool Connection::open(const QString &location, int busyTimeoutMs, Mode mode, QSt
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
     db_.setDatabaseName(path);
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);
-    if (mode == Mode::ReadOnly)
+    if (mode == Mode::ReadOnly) {
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        // A file in write-ahead log mode needs its -shm index beside it, which a read-only folder (an
+        // archive on a read-only share) cannot take. With no log there either, nothing can change the
+        // file behind this connection's back: it is read as an unchanging file.
+        const QFileInfo file(path);
+        if (!QFileInfo(file.absolutePath()).isWritable() && !QFileInfo::exists(path + QStringLiteral("-wal"))
+            && !QFileInfo::exists(path + QStringLiteral("-shm"))) {
+            options += QStringLiteral(";QSQLITE_OPEN_URI");
+            db_.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded)
+                                + QStringLiteral("?immutable=1"));
+        }
+    }
     db_.setConnectOptions(options);
     if (!db_.open()) {
         if (error)

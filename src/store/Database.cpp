@@ -8,6 +8,7 @@
 #include "store/WriteTransaction.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -72,7 +73,9 @@ bool Database::open(const QString &path, QString *error, Access access)
     path_ = path;
     created_ = false;
     readOnly_ = false;
+    unwritable_ = false;
     lost_ = false;
+    removedAfterFailure_.clear();
     QString problem;
     const bool opened = openLocation(&problem, access);
     // display(): a password written in a server's address never reaches a log.
@@ -126,12 +129,32 @@ bool Database::openLocation(QString *error, Access access)
     if (access == Access::ReadOnly)
         return openReadOnly(error);
     const QFileInfo info(path);
+    // A database the user may read but not change (an archive on a read-only share, a file of another
+    // user): it is opened to read, and the windows say once that recording and changes are off. SQLite
+    // needs the folder too, for the log beside the file.
+    if (info.isFile() && info.size() > 0 && (!info.isWritable() || !QFileInfo(info.absolutePath()).isWritable())) {
+        if (!openReadOnly(error))
+            return false;
+        unwritable_ = true;
+        return true;
+    }
     created_ = !info.exists() || info.size() == 0;
+    // What this start may create beside the file; whatever of it a failed start made is taken away again.
+    QStringList madeHere;
+    for (const QString &file :
+         {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"), path + QStringLiteral("-journal")}) {
+        if (!QFileInfo::exists(file))
+            madeHere << file;
+    }
 
     auto fail = [&](const QString &message) {
         if (error)
             *error = message;
         connection_.close();
+        for (const QString &file : std::as_const(madeHere)) {
+            if (QFileInfo::exists(file) && QFile::remove(file))
+                removedAfterFailure_ << file;
+        }
         return false;
     };
 
@@ -184,8 +207,9 @@ bool Database::openReadOnly(QString *error)
         return fail(QStringLiteral("It is not a K7100 database: it holds no tables."));
     // A file the user may write is opened as usual but told to take no change (query_only), so that SQLite
     // may still tidy its write-ahead log files away when the connection closes; one the user may only read
-    // is opened read-only.
-    const Connection::Mode mode = info.isWritable() ? Connection::Mode::ReadWrite : Connection::Mode::ReadOnly;
+    // (or in a folder the user may not write, where no log can be made) is opened read-only.
+    const bool writable = info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
+    const Connection::Mode mode = writable ? Connection::Mode::ReadWrite : Connection::Mode::ReadOnly;
     QString openError;
     if (!connection_.open(path_, CommandBusyTimeoutMs, mode, &openError))
         return fail(openError);

@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QTimer;
@@ -49,8 +50,15 @@ public:
 
     bool isOpen() const { return connection_.isOpen(); }
     bool wasCreated() const { return created_; } // the file was new (the example sequence goes in)
-    QString path() const { return path_; }       // the file's path or the server's URI
+    // The files a failed open had made (the new database file, its log) and removed again: "" when the
+    // open failed on an existing file, which is left as it was.
+    QStringList removedAfterFailure() const { return removedAfterFailure_; }
+    QString path() const { return path_; } // the file's path or the server's URI
     bool isServer() const;
+    // Opened to read only: asked for (Access::ReadOnly), or a file this user may not change, which is
+    // then opened to read even for the windows (isUnwritable()).
+    bool isReadOnly() const { return readOnly_; }
+    bool isUnwritable() const { return unwritable_; }
 
     QSqlDatabase connection() const { return connection_.db(); }
 
@@ -78,7 +86,9 @@ private:
     Connection connection_;
     QString path_;
     bool created_ = false;
+    QStringList removedAfterFailure_;
     bool readOnly_ = false;
+    bool unwritable_ = false;
     bool lost_ = false; // the server stopped answering and has not answered again yet
     int checkIntervalMs_;
     std::unique_ptr<QTimer> checkpointTimer_;

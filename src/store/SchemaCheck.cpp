@@ -63,6 +63,29 @@ QStringList missing(const QSqlDatabase &db)
     return out;
 }
 
+QStringList storedColumns(const QSqlDatabase &db, const QString &table)
+{
+    QStringList known;
+    for (const Table &t : required()) {
+        if (t.name.compare(table, Qt::CaseInsensitive) == 0)
+            known = t.columns;
+    }
+    const QString name = storedName(db.tables(QSql::Tables), table);
+    if (name.isEmpty())
+        return {};
+    const QSqlRecord record = db.record(name);
+    QStringList out;
+    for (int i = 0; i < record.count(); ++i) {
+        QString column = record.fieldName(i);
+        for (const QString &k : known) {
+            if (k.compare(column, Qt::CaseInsensitive) == 0)
+                column = k;
+        }
+        out << column;
+    }
+    return out;
+}
+
 bool isEmpty(const QSqlDatabase &db)
 {
     return db.tables(QSql::Tables).isEmpty() && db.tables(QSql::Views).isEmpty();

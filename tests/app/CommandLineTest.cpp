@@ -12,6 +12,8 @@
 #include "tests/support/Openpyxl.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/PostgresServer.h"
+#include "tests/support/ReadOnlyFolder.h"
+#include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
@@ -536,4 +538,33 @@ TEST_F(CommandLineTest, ANullStoredValueIsWrittenAsNothingNeverAsAnInventedZero)
         EXPECT_FALSE(line.contains("NaN")) << line.toStdString();
     }
     EXPECT_TRUE(sawStepOne);
+}
+
+// A database on a read-only share (an archive): the commands that only read work on it as on any file.
+TEST_F(CommandLineTest, ReadOnlyDatabaseIsListedExportedAndItsRheologyShown)
+{
+    ReadOnlyFolder share(dir.file(QStringLiteral("ro")));
+    ASSERT_TRUE(
+        QFile::copy(dir.file(Database::defaultFileName()), QDir(share.source()).filePath(Database::defaultFileName())));
+    ASSERT_TRUE(share.seal());
+    const QString database = share.file(Database::defaultFileName());
+    const QByteArray before = readFile(database);
+    const QStringList on = {QStringLiteral("--database"), database};
+
+    const Result here = k7100daq({QStringLiteral("list")}, dir.path());
+    const Result list = k7100daq(QStringList{QStringLiteral("list")} + on, dir.path());
+    EXPECT_EQ(list.code, 0) << list.err.toStdString();
+    EXPECT_EQ(list.out, here.out);
+
+    const Result rheology = k7100daq(QStringList{QStringLiteral("rheology"), QStringLiteral("Mud A")} + on, dir.path());
+    EXPECT_EQ(rheology.code, 0) << rheology.err.toStdString();
+    EXPECT_TRUE(rheology.out.contains(QStringLiteral("Mud A"))) << rheology.out.toStdString();
+
+    const Result exported = k7100daq(
+        QStringList{QStringLiteral("export"), QStringLiteral("Mud A"), QStringLiteral("--csv"), QStringLiteral("a.csv")}
+            + on,
+        dir.path());
+    EXPECT_EQ(exported.code, 0) << exported.err.toStdString();
+    EXPECT_GT(QFileInfo(dir.file(QStringLiteral("a.csv"))).size(), 0);
+    EXPECT_EQ(readFile(database), before);
 }

@@ -173,6 +173,8 @@ TEST_P(ProgramEnding, EveryReadingIsStoredOrRecoveredAndImportedOnce)
 
     // What the program said went to its error output, one line, instead of a box nobody would close.
     EXPECT_TRUE(errors.contains(QStringLiteral("asked to end (%1)").arg(c.name))) << errors.toStdString();
+    // Every window (the setup and real-time screens too) was gone before the database closed.
+    EXPECT_FALSE(errors.contains(QStringLiteral("removeDatabase"))) << errors.toStdString();
     EXPECT_TRUE(errors.contains(QRegularExpression(QStringLiteral("\\n[^\\n]*: %1 readings of the test %2 could not be "
                                                                   "stored in the database: [^\\n]*Import Recovered")
                                                        .arg(waiting)

@@ -2,6 +2,7 @@
 // window and its wiring. Direct logging refuses to run until the setup screen has chosen a rotor-bob.
 #include "app/MainController.h"
 #include "app/StartUp.h"
+#include "app/WindowsProgram.h"
 #include "app/frmMain.h"
 #include "common/AppContext.h"
 #include "common/ProgramState.h"
@@ -10,11 +11,15 @@
 #include "sequence/frmSetup.h"
 #include "store/Database.h"
 #include "tests/support/FakeSerialPort.h"
+#include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/VirtualClock.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -66,4 +71,42 @@ TEST(ProgramStart, DirectLoggingIsRefusedUntilTheSetupScreenChoseARotorBob)
     run->click();
     clock.runUntil([&] { return !prompts.records.isEmpty(); }, 60);
     EXPECT_EQ(prompts.messageTexts(), QStringList{QStringLiteral("No response from K7100, please check connection.")});
+}
+
+TEST(ProgramStart, EveryWindowShowsTheProgramsIcon)
+{
+    const QIcon icon = WindowsProgram::programIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(48, 48)));
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(256, 256)));
+
+    TempDir dir;
+    WindowsProgram program(dir.path());
+    ASSERT_TRUE(program.start({}));
+    EXPECT_EQ(QApplication::windowIcon().availableSizes(), icon.availableSizes());
+    EXPECT_FALSE(program.mainWindow().windowIcon().isNull());
+    EXPECT_EQ(program.mainWindow().windowIcon().availableSizes(), icon.availableSizes());
+}
+
+TEST(ProgramStart, FromTheMenuTheFolderIsK7100DaqInTheHomeFolder)
+{
+    EXPECT_EQ(WindowsProgram::menuWorkDir(QStringLiteral("/home/alice")), QStringLiteral("/home/alice/K7100DAQ"));
+}
+
+// The windows on a database the user may only read: they start, with the stored tests there to open.
+TEST(ProgramStart, WindowsStartOnADatabaseTheUserMayOnlyRead)
+{
+    TempDir dir;
+    ReadOnlyFolder share(dir.path());
+    {
+        Database made;
+        ASSERT_TRUE(made.open(QDir(share.source()).filePath(QStringLiteral("K7100.db"))));
+        ExampleSequence::create(made.connection());
+    }
+    ASSERT_TRUE(share.seal());
+    WindowsProgram program(share.path());
+    ASSERT_TRUE(program.start({}));
+    ASSERT_NE(program.context().database, nullptr);
+    EXPECT_TRUE(program.context().database->isUnwritable());
+    EXPECT_TRUE(program.context().database->isOpen());
 }

@@ -7,6 +7,7 @@
 #include "store/TestLibrary.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/PostgresServer.h"
+#include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TempDir.h"
 
@@ -15,6 +16,10 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/resource.h>
 
 TEST(StartUpCommandLine, DebugOnlyWhenTheWholeLineIsSlashDebug)
 {
@@ -125,6 +130,83 @@ TEST(StartUpDatabase, MissingFileIsCreatedWithItsTables)
     EXPECT_TRUE(q.exec("SELECT TestId, TestName FROM RelatedInfo"));
 }
 
+namespace {
+
+// A folder on a disk with no room left: a tiny file system of its own, filled (as root), or else a limit
+// on the size of any file this process writes (the system answers "file too large" as a full disk
+// answers "no space left"). Undone when it goes.
+class FullDisk {
+public:
+    explicit FullDisk(const QString &folder) : folder_(folder)
+    {
+        QDir().mkpath(folder);
+        if (mount("tmpfs", folder.toLocal8Bit().constData(), "tmpfs", 0, "size=64k") == 0) {
+            mounted_ = true;
+            QFile filler(folder + QStringLiteral("/filler"));
+            if (filler.open(QIODevice::WriteOnly)) {
+                const QByteArray block(4096, 'x');
+                while (filler.write(block) == block.size() && filler.flush()) {}
+            }
+            return;
+        }
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none = saved_;
+        none.rlim_cur = 0;
+        limited_ = setrlimit(RLIMIT_FSIZE, &none) == 0;
+    }
+    ~FullDisk()
+    {
+        if (mounted_)
+            umount2(folder_.toLocal8Bit().constData(), MNT_DETACH);
+        if (limited_) {
+            setrlimit(RLIMIT_FSIZE, &saved_);
+            std::signal(SIGXFSZ, oldHandler_);
+        }
+    }
+    FullDisk(const FullDisk &) = delete;
+    FullDisk &operator=(const FullDisk &) = delete;
+    bool isFull() const { return mounted_ || limited_; }
+
+private:
+    QString folder_;
+    bool mounted_ = false;
+    bool limited_ = false;
+    rlimit saved_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+};
+
+} // namespace
+
+TEST(StartUpDatabase, NewDatabaseOnAFullDiskIsRemovedAgainAndTheMessageSaysWhatHappened)
+{
+    TempDir dir;
+    const QString folder = dir.file(QStringLiteral("lab"));
+    Database db;
+    QString error;
+    QStringList removed;
+    QStringList left;
+    {
+        FullDisk disk(folder);
+        ASSERT_TRUE(disk.isFull());
+        EXPECT_FALSE(StartUp::openDatabase(db, folder, &error));
+        removed = db.removedAfterFailure();
+        left = QDir(folder).entryList({QStringLiteral("K7100.db*")}, QDir::Files);
+    }
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(removed.contains(QDir(folder).filePath(QStringLiteral("K7100.db")))) << removed.join(' ').toStdString();
+
+    ScriptedPrompts prompts;
+    StartUp::reportDatabaseFailure(prompts, QDir(folder).filePath(QStringLiteral("K7100.db")), error, removed);
+    ASSERT_EQ(prompts.records.size(), 1);
+    const QString text = prompts.records.front().text;
+    EXPECT_FALSE(text.contains(QStringLiteral("not changed"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("could not be made"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("removed again"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(error.trimmed().section(QLatin1Char('\n'), 0, 0))) << text.toStdString();
+}
+
 TEST(StartUpDatabase, DamagedFileStopsStartUpWithTheEnginesMessageAndStaysUntouched)
 {
     TempDir dir;
@@ -144,6 +226,8 @@ TEST(StartUpDatabase, DamagedFileStopsStartUpWithTheEnginesMessageAndStaysUntouc
     EXPECT_EQ(r.icon, MsgIcon::Critical);
     EXPECT_TRUE(r.text.contains(error));
     EXPECT_TRUE(r.text.contains("K7100.db"));
+    EXPECT_TRUE(r.text.contains("the file was not changed"));
+    EXPECT_TRUE(db.removedAfterFailure().isEmpty());
 }
 
 TEST(StartUpDatabase, DatabaseTxtChoosesAFileOrAServerAndWithoutItK7100DbIsUsed)
@@ -265,4 +349,34 @@ TEST(StartUpRecoveryFiles, AFileNotYetImportedIsToldAndAnImportedOneIsNot)
     prompts.clear();
     EXPECT_TRUE(StartUp::tellWaitingRecoveryFiles(prompts, db).isEmpty());
     EXPECT_TRUE(prompts.records.isEmpty()) << "an imported file is not told again";
+}
+
+// A database the user may only read: start-up opens it to read and says so once, without waiting.
+TEST(StartUpDatabase, ReadOnlyDatabaseOpensAndTheWindowsSayOnceThatChangesAreOff)
+{
+    TempDir dir;
+    ReadOnlyFolder share(dir.path());
+    {
+        Database made;
+        ASSERT_TRUE(made.open(QDir(share.source()).filePath(QStringLiteral("K7100.db"))));
+    }
+    ASSERT_TRUE(share.seal());
+    Database db;
+    QString error;
+    ASSERT_TRUE(StartUp::openDatabase(db, share.path(), &error)) << error.toStdString();
+    EXPECT_FALSE(db.wasCreated());
+    ScriptedPrompts prompts;
+    EXPECT_TRUE(StartUp::tellReadOnly(prompts, db));
+    ASSERT_EQ(prompts.records.size(), 1);
+    EXPECT_EQ(prompts.records[0].kind, PromptRecord::Notice);
+    EXPECT_EQ(prompts.records[0].text, StartUp::readOnlyText(share.file(QStringLiteral("K7100.db"))));
+    EXPECT_TRUE(prompts.records[0].text.contains(QStringLiteral("recording, retrieving and every change")));
+
+    // A database the user may change is not told of.
+    TempDir other;
+    Database writable;
+    ASSERT_TRUE(StartUp::openDatabase(writable, other.path(), &error)) << error.toStdString();
+    ScriptedPrompts quiet;
+    EXPECT_FALSE(StartUp::tellReadOnly(quiet, writable));
+    EXPECT_TRUE(quiet.records.isEmpty());
 }

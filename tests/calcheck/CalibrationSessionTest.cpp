@@ -174,7 +174,11 @@ TEST_F(CalibrationSessionTest, EndByteAfterTheLastMessageEndsTheCheckOnTheNextTi
     session.tick();
     EXPECT_TRUE(session.isRunning());
     EXPECT_EQ(session.table().rows()[4].error, QStringLiteral("1.0"));
+    // The message comes first: while it is up the status still says the check is in progress.
+    QStringList statusWhileAsked;
+    prompts.onPrompt = [&](const PromptRecord &) { statusWhileAsked << session.statusText(); };
     session.tick();
+    EXPECT_EQ(statusWhileAsked, QStringList{QStringLiteral("Auto Calibration Check In Progress... ")});
     EXPECT_FALSE(session.isRunning());
     EXPECT_FALSE(session.timer()->isActive());
     EXPECT_FALSE(port().isOpen());

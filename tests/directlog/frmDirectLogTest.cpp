@@ -7,6 +7,7 @@
 #include "tests/directlog/DirectLogFixture.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 
 using directlog::reading;
 
@@ -144,11 +146,102 @@ TEST_F(frmDirectLogTest, ButtonsFollowTheRunAndExitStopsTheInstrument)
     control<QPushButton>(*w, "cmdStopRecord")->click();
     EXPECT_EQ(enabled(*w), (QList<bool>{false, true, true, false}));
 
+    prompts.messageAnswers = {MsgAnswer::Yes}; // "Are you sure you want to exit?"
     control<QPushButton>(*w, "cmdExit")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.isNull());
     EXPECT_EQ(port().written().right(1), QByteArray(1, 6));
     EXPECT_FALSE(port().isOpen());
+    EXPECT_EQ(prompts.messageTexts(), QStringList{DirectLogSession::leaveRunText()});
+}
+
+// No single key (nor the close box) ends a run without a question, and No, the default, keeps it going.
+TEST_F(frmDirectLogTest, LeavingDuringARunAsksFirstAndNoKeepsTheRun)
+{
+    // Each way returns whether the window went.
+    const QList<std::pair<const char *, std::function<bool(frmDirectLog &)>>> ways = {
+        {"Escape in the file name",
+         [](frmDirectLog &w) {
+             QTest::keyClick(w.findChild<QWidget *>("txtFileName"), Qt::Key_Escape);
+             return !w.isVisible();
+         }},
+        {"Escape on the window",
+         [](frmDirectLog &w) {
+             QTest::keyClick(&w, Qt::Key_Escape);
+             return !w.isVisible();
+         }},
+        {"Enter on Exit",
+         [](frmDirectLog &w) {
+             auto *exit = w.findChild<QWidget *>("cmdExit");
+             exit->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(exit, Qt::Key_Return);
+             return !w.isVisible();
+         }},
+        {"the close box",
+         [](frmDirectLog &w) {
+             QCloseEvent byUser;
+             QSpontaneKeyEvent::setSpontaneous(&byUser);
+             QCoreApplication::instance()->notify(&w, &byUser); // sendEvent would clear the flag
+             return byUser.isAccepted();
+         }},
+    };
+    for (const auto &[what, leave] : ways) {
+        SCOPED_TRACE(what);
+        frmDirectLog w(ctx);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        runAnswered(w.session(), QStringLiteral("log.txt"));
+        ASSERT_TRUE(w.session().isRunning());
+        prompts.clear();
+        port().writes.clear();
+        prompts.messageAnswers = {MsgAnswer::No};
+        EXPECT_FALSE(leave(w));
+        ASSERT_EQ(prompts.messageTexts(), QStringList{DirectLogSession::leaveRunText()});
+        EXPECT_EQ(prompts.records[0].title, QStringLiteral("Exit Check"));
+        EXPECT_EQ(prompts.records[0].buttons, MsgButtons::YesNoDefaultNo);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.session().isRunning());
+        EXPECT_TRUE(port().isOpen());
+        EXPECT_TRUE(port().writes.isEmpty());
+
+        prompts.messageAnswers = {MsgAnswer::Yes};
+        EXPECT_TRUE(leave(w));
+        EXPECT_FALSE(w.session().isRunning());
+        EXPECT_EQ(port().written().right(1), QByteArray(1, 6));
+    }
+}
+
+// Run started from the keyboard: wherever the focus went when Run was disabled, Enter and Space there
+// do not end the run without a question.
+TEST_F(frmDirectLogTest, KeysAfterAKeyboardRunDoNotEndItWithoutAQuestion)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Escape}) {
+        SCOPED_TRACE(int(key));
+        frmDirectLog w(ctx);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.findChild<QLineEdit *>("txtFileName")->setText(QStringLiteral("log.txt"));
+        auto *run = w.findChild<QWidget *>("cmdRun");
+        run->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(run, Qt::Key_Return);
+        clock.runUntil([&] { return !w.session().isStarting(); });
+        ASSERT_TRUE(w.session().isRunning());
+        prompts.clear();
+        prompts.messageAnswers = {MsgAnswer::No};
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+        QTest::keyClick(focus, key);
+        EXPECT_TRUE(w.session().isRunning()) << focus->objectName().toStdString();
+        EXPECT_TRUE(w.isVisible());
+        w.session().stop();
+    }
+}
+
+TEST_F(frmDirectLogTest, LeavingWhenNoRunIsGoingOnAsksNothing)
+{
+    frmDirectLog w(ctx);
+    w.show();
+    QTest::keyClick(w.findChild<QWidget *>("txtFileName"), Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(prompts.records.isEmpty());
 }
 

@@ -70,6 +70,8 @@ public:
     QByteArray readAll() override { return fake_.readAll(); }
     bool hasFailed() const override { return fake_.hasFailed(); }
     QString errorString() const override { return fake_.errorString(); }
+    bool accessDenied() const override { return fake_.accessDenied(); }
+    void note(const QString &device, const QString &what) override { fake_.note(device, what); }
 
 private:
     FakeSerialPort &fake_;

@@ -35,6 +35,61 @@ TEST(LinkFailure, EachCommandHasItsTitleAndText)
     }
 }
 
+TEST(LinkFailure, DetailsNameTheDeviceTheReasonAndForARefusedDeviceTheRemedy)
+{
+    struct Case {
+        QString device;
+        QString reason;
+        bool denied;
+        QString expected;
+    };
+    const QString remedy = QStringLiteral(" The user alice may not use it: add the user to the dialout group "
+                                          "(as root: usermod -aG dialout alice), then log out and log in again.");
+    const Case cases[] = {
+        {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("Permission denied"), true,
+         QStringLiteral("Serial device /dev/ttyUSB0: Permission denied.") + remedy},
+        {QStringLiteral("/dev/ttyS2"), QStringLiteral("No such file or directory"), false,
+         QStringLiteral("Serial device /dev/ttyS2: No such file or directory.")},
+        {QStringLiteral("/dev/ttyUSB1"), QStringLiteral("Device or resource busy."), false,
+         QStringLiteral("Serial device /dev/ttyUSB1: Device or resource busy.")},
+        {QStringLiteral("/dev/ttyUSB1"), QString(), false,
+         QStringLiteral("Serial device /dev/ttyUSB1: the port could not be used.")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LinkFailure::details(c.device, c.reason, c.denied, QStringLiteral("alice")), c.expected);
+}
+
+TEST_F(SerialLinkTest, RefusedDevice_MessageKeepsItsTextAndGainsDetailsAlsoInTheTrace)
+{
+    SerialLink link(ctx);
+    port().deniedDevices = {QStringLiteral("/dev/k7-present")};
+    link.initialCommport();
+    ASSERT_FALSE(link.open());
+    link.reportFailure(LinkCommand::DirectLogRun);
+    ASSERT_EQ(messageCount(), 1);
+    const PromptRecord *m = prompts.lastMessage();
+    EXPECT_EQ(m->title, QStringLiteral("Comm Port Error"));
+    EXPECT_EQ(m->text, portNotAvailableText);
+    const QString details = LinkFailure::details(QStringLiteral("/dev/k7-present"), QStringLiteral("Permission denied"),
+                                                 true, SerialLink::userName());
+    EXPECT_EQ(m->details, details);
+    EXPECT_TRUE(m->details.contains(QStringLiteral("dialout"))) << m->details.toStdString();
+    EXPECT_EQ(port().notes, QStringList{QStringLiteral("/dev/k7-present\t") + details});
+}
+
+TEST_F(SerialLinkTest, MissingDevice_DetailsGiveThePathAndTheReasonWithoutARemedy)
+{
+    state.CommPortNumber = missingComm;
+    SerialLink link(ctx);
+    link.initialCommport();
+    ASSERT_FALSE(link.open());
+    link.reportFailure(LinkCommand::SequenceDownload);
+    const PromptRecord *m = prompts.lastMessage();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->text, portNotAvailableText);
+    EXPECT_EQ(m->details, QStringLiteral("Serial device %1: No such file or directory.").arg(link.device()));
+}
+
 TEST_F(SerialLinkTest, InitialCommport_SelectsDeviceOfCommPortNumber)
 {
     struct Case {

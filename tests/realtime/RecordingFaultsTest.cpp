@@ -63,6 +63,22 @@ protected:
         ASSERT_TRUE(limited);
     }
 
+    // Room on the disk for `pages` more pages of the database (0: none), on the recording's connection.
+    void roomFor(int pages)
+    {
+        RecordingWriter *writer = session->sink()->writer();
+        bool limited = false;
+        QMetaObject::invokeMethod(
+            writer,
+            [writer, pages, &limited] {
+                QSqlQuery pragma(writer->writer()->connection());
+                limited = pragma.exec(QStringLiteral("PRAGMA page_count")) && pragma.next()
+                    && pragma.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pragma.value(0).toInt() + pages));
+            },
+            Qt::BlockingQueuedConnection);
+        ASSERT_TRUE(limited);
+    }
+
     // Readings of step 1 every 10 s from `from` to `to`: far more than the last page of the table takes.
     static QByteArray burst(int from, int to, QList<int> *seconds)
     {
@@ -99,8 +115,8 @@ TEST_F(RecordingFaultsTest, DatabaseHeldByAnotherProgram_ReadingsWaitInOrderAndA
         EXPECT_EQ(session->waitingCount(), 5);
         EXPECT_EQ(session->waitingText(), QStringLiteral("5 readings waiting for the database"));
         EXPECT_EQ(session->readouts()[2], QString::number(base + 40)) << "the display goes on";
-        // One notice a stoppage, none modal.
-        EXPECT_EQ(fx.prompts.noticeTexts().size(), episode);
+        // One notice for the cause, however often it comes back in the run; none modal.
+        EXPECT_EQ(fx.prompts.noticeTexts().size(), 1);
         EXPECT_TRUE(fx.prompts.noticeTexts().last().contains(QStringLiteral("in use by another program")));
         EXPECT_TRUE(fx.prompts.messageTexts().isEmpty());
 
@@ -161,6 +177,48 @@ TEST_F(RecordingFaultsTest, DiskFull_ReadingsWaitAndStopWritesThemToARecoveryFil
     // Importing the same file again adds nothing.
     EXPECT_EQ(RecoveredTests::restore(fx.db(), *recovered).added, 0);
     EXPECT_EQ(rows().size(), seconds.size() + 1);
+}
+
+// A disk that fills, gets a little room (another program deletes a file), and fills again, over and over:
+// one notice says why, the later stoppages only update the status bar's count; another cause is told once.
+TEST_F(RecordingFaultsTest, DiskFillingAgainAndAgain_OneNoticeForTheCauseAndTheStatusBarCounts)
+{
+    startRunning();
+    deliver(stepOne(10));
+    QList<int> stored{10};
+    for (int stoppage = 1; stoppage <= 4; ++stoppage) {
+        SCOPED_TRACE(stoppage);
+        roomFor(0);
+        QList<int> seconds;
+        deliver(burst(stoppage * 10000, stoppage * 10000 + 2000, &seconds));
+        ASSERT_TRUE(session->isRunning());
+        EXPECT_EQ(session->waitingCount(), seconds.size());
+        EXPECT_EQ(session->waitingText(), QStringLiteral("%1 readings waiting for the database").arg(seconds.size()));
+        ASSERT_EQ(fx.prompts.noticeTexts().size(), 1);
+        EXPECT_TRUE(fx.prompts.noticeTexts()[0].contains(QStringLiteral("the disk is full")));
+
+        roomFor(100000);
+        deliver(stepOne(stoppage * 10000 + 5000));
+        EXPECT_EQ(session->waitingCount(), 0);
+        EXPECT_TRUE(session->waitingText().isEmpty());
+        stored << seconds << stoppage * 10000 + 5000;
+    }
+    EXPECT_TRUE(fx.prompts.messageTexts().isEmpty());
+
+    // Another cause in the same run has a notice of its own, once.
+    OtherProgram backup(dbPath());
+    for (int episode = 1; episode <= 2; ++episode) {
+        backup.lock();
+        deliver(stepOne(90000 + episode * 100));
+        EXPECT_EQ(session->waitingCount(), 1);
+        backup.unlock();
+        deliver(stepOne(90000 + episode * 100 + 50));
+        EXPECT_EQ(session->waitingCount(), 0);
+        stored << 90000 + episode * 100 << 90000 + episode * 100 + 50;
+    }
+    ASSERT_EQ(fx.prompts.noticeTexts().size(), 2);
+    EXPECT_TRUE(fx.prompts.noticeTexts()[1].contains(QStringLiteral("in use by another program")));
+    EXPECT_EQ(rows(), stepOneRows(stored));
 }
 
 TEST_F(RecordingFaultsTest, StopWhileReadingsWait_TriesAgainAndStoresThemOnceTheDatabaseIsFree)

@@ -74,3 +74,12 @@ TEST_F(ServerRecordingTest, ServerStoppedAndStartedAgainMidRun_ReadingsWaitAndAr
     EXPECT_EQ(rows(), stepOneRows(seconds));
     EXPECT_TRUE(QDir(fx.dir.path()).entryList({QStringLiteral("K7100 recovered - *.csv")}, QDir::Files).isEmpty());
 }
+
+TEST_F(ServerRecordingTest, ReadoutCaptionsOnAServerAreTheColumnNamesAsOnAFile)
+{
+    const std::array<QString, 9> captions = {
+        QStringLiteral("Test Name"),   QStringLiteral("StepNo"),       QStringLiteral("Curr.Step Time"),
+        QStringLiteral("Temperature"), QStringLiteral("Speed"),        QStringLiteral("Shearstress"),
+        QStringLiteral("Gel"),         QStringLiteral("Dial Reading"), QStringLiteral("Viscosity")};
+    EXPECT_EQ(session->captions(), captions);
+}

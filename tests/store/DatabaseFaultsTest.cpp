@@ -15,6 +15,7 @@
 #include "store/WriteTransaction.h"
 #include "tests/store/LibraryFixture.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/ReadOnlyFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -357,4 +358,48 @@ TEST(DatabaseFile, ATestListCutShortByDamageIsToldAsIncomplete)
     EXPECT_TRUE(prompts.messageTexts()[0].startsWith(
         "The list of saved tests could not be read completely: the database file is damaged"))
         << prompts.messageTexts()[0].toStdString();
+}
+
+// A database the user may read but not change (an archive on a read-only share): the windows' open takes
+// it read-only instead of failing, its tests are read, and a change is refused without touching the file.
+TEST(ReadOnlyDatabase, FileOnAReadOnlyShareOpensToReadAndRefusesChanges)
+{
+    TempDir dir;
+    ReadOnlyFolder share(dir.path());
+    {
+        LibraryFixture made; // a database with two tests, closed cleanly (no log left beside it)
+        made.addTest(1, QStringLiteral("Mud A"), 3);
+        made.addTest(2, QStringLiteral("Mud B"), 2);
+        made.database.close();
+        ASSERT_TRUE(QFile::copy(made.location(), QDir(share.source()).filePath(QStringLiteral("K7100.db"))));
+    }
+    ASSERT_TRUE(share.seal());
+    const QString path = share.file(QStringLiteral("K7100.db"));
+    const QByteArray before = hashOf(path);
+
+    Database db;
+    QString error;
+    ASSERT_TRUE(db.open(path, &error)) << error.toStdString();
+    EXPECT_TRUE(db.isReadOnly());
+    EXPECT_TRUE(db.isUnwritable());
+    EXPECT_FALSE(db.wasCreated());
+    EXPECT_EQ(TestLibrary(db.connection()).testNamesNewestFirst(),
+              (QStringList{QStringLiteral("Mud B"), QStringLiteral("Mud A")}));
+    QSqlQuery count(db.connection());
+    ASSERT_TRUE(count.exec(QStringLiteral("SELECT COUNT(*) FROM TestResult")) && count.next());
+    EXPECT_EQ(count.value(0).toInt(), 5);
+    count.finish();
+    QSqlQuery change(db.connection());
+    EXPECT_FALSE(change.exec(QStringLiteral("DELETE FROM RelatedInfo")));
+    db.close();
+    EXPECT_EQ(hashOf(path), before);
+    EXPECT_EQ(QDir(share.path()).entryList(QDir::Files), QStringList{QStringLiteral("K7100.db")});
+}
+
+TEST(ReadOnlyDatabase, WritableFileOpensAsBefore)
+{
+    LibraryFixture f;
+    f.addTest(1, QStringLiteral("Mud A"));
+    EXPECT_FALSE(f.database.isReadOnly());
+    EXPECT_FALSE(f.database.isUnwritable());
 }

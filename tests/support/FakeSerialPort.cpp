@@ -47,6 +47,11 @@ bool FakeSerialPort::open(const QString &device)
         error_ = QStringLiteral("Port already open");
         return false;
     }
+    accessDenied_ = deniedDevices.contains(device);
+    if (accessDenied_) {
+        error_ = QStringLiteral("Permission denied");
+        return false;
+    }
     if (!existingDevices.isEmpty() && !existingDevices.contains(device)) {
         error_ = QStringLiteral("No such file or directory");
         return false;

@@ -21,6 +21,10 @@ public:
 
     // Devices that open; anything else fails like a missing port. Empty list: every device opens.
     QStringList existingDevices;
+    // Devices that exist but this user may not open ("Permission denied").
+    QStringList deniedDevices;
+    // Lines the program asked to trace (note()).
+    QStringList notes;
 
     struct Written {
         double at;
@@ -48,6 +52,8 @@ public:
     QByteArray readAll() override;
     bool hasFailed() const override { return failed_; }
     QString errorString() const override { return error_; }
+    bool accessDenied() const override { return accessDenied_; }
+    void note(const QString &device, const QString &what) override { notes << device + QLatin1Char('\t') + what; }
 
 private:
     double now() const;
@@ -55,6 +61,7 @@ private:
     bool open_ = false;
     bool failed_ = false;
     bool failPending_ = false;
+    bool accessDenied_ = false;
     QString error_;
     struct Pending {
         double at;

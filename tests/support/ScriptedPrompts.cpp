@@ -40,7 +40,13 @@ const PromptRecord *ScriptedPrompts::lastMessage() const
 
 MsgAnswer ScriptedPrompts::message(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon)
 {
-    record({PromptRecord::Message, text, title, buttons, icon});
+    return messageWithDetails(text, title, QString(), buttons, icon);
+}
+
+MsgAnswer ScriptedPrompts::messageWithDetails(const QString &text, const QString &title, const QString &details,
+                                              MsgButtons buttons, MsgIcon icon)
+{
+    record({PromptRecord::Message, text, title, buttons, icon, details});
     if (!messageAnswers.empty()) {
         const MsgAnswer a = messageAnswers.front();
         messageAnswers.pop_front();

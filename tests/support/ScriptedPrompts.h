@@ -17,6 +17,8 @@ struct PromptRecord {
     QString title;
     MsgButtons buttons = MsgButtons::Ok;
     MsgIcon icon = MsgIcon::None;
+    // The box's detailed text (messageWithDetails), "" for a plain message.
+    QString details = {};
 };
 
 class ScriptedPrompts : public Prompts {
@@ -37,6 +39,8 @@ public:
     void clear() { records.clear(); }
 
     MsgAnswer message(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon) override;
+    MsgAnswer messageWithDetails(const QString &text, const QString &title, const QString &details, MsgButtons buttons,
+                                 MsgIcon icon) override;
     void notify(const QString &text, const QString &title, MsgIcon icon) override;
     std::optional<QString> input(const QString &prompt, const QString &title, const QString &defaultText) override;
     QString saveFileName(const QString &title, const QString &proposed, const QString &filter,
