@@ -70,7 +70,7 @@ MainController::MainController(AppContext &context, frmMain &window)
     reports_ = std::make_unique<ReportCommands>(ctx_);
     new DatabaseMenu(ctx_, main_); // Import Recovered Test, Check Database, Back Up Database (File menu)
     addCompareCommand();
-    new HelpMenu(ctx_, main_);     // the operator's manual (F1)
+    new HelpMenu(ctx_, main_); // the operator's manual (F1)
 
     connect(&main_, &frmMain::openRequested, this, &MainController::open);
     connect(&main_, &frmMain::retrieveRequested, this, &MainController::retrieve);

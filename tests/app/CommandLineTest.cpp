@@ -13,7 +13,6 @@
 #include "tests/support/PdfText.h"
 #include "tests/support/PostgresServer.h"
 #include "tests/support/ReadOnlyFolder.h"
-#include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
