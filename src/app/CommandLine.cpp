@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "app/CommandLineCopy.h"
+#include "app/CommandLineRecords.h"
 
 #include "common/PrintableText.h"
 #include "common/ProgramInfo.h"
@@ -54,6 +55,12 @@ std::optional<CommandLine::Command> commandNamed(const QString &name)
         return CommandLine::Command::Rheology;
     if (name == QLatin1String("copy"))
         return CommandLine::Command::Copy;
+    if (name == QLatin1String("audit"))
+        return CommandLine::Command::Audit;
+    if (name == QLatin1String("deleted"))
+        return CommandLine::Command::Deleted;
+    if (name == QLatin1String("restore"))
+        return CommandLine::Command::Restore;
     return std::nullopt;
 }
 
@@ -296,7 +303,9 @@ CommandLine::Parsed CommandLine::parse(const QStringList &arguments)
     const auto command = commandNamed(first);
     if (!command)
         return usage(
-            QStringLiteral("no command named \"%1\"; the commands are list, export, rheology and copy").arg(first));
+            QStringLiteral(
+                "no command named \"%1\"; the commands are list, export, rheology, copy, audit, deleted and restore")
+                .arg(first));
     request.command = *command;
 
     QStringList positional;
@@ -346,13 +355,24 @@ CommandLine::Parsed CommandLine::parse(const QStringList &arguments)
             if (!v)
                 return usage(QStringLiteral("--database needs a file or an address"));
             request.database = *v;
+        } else if (name == QLatin1String("--since") && request.command == Command::Audit) {
+            const auto v = value();
+            if (!v)
+                return usage(QStringLiteral("--since needs a date"));
+            request.since = *v;
+        } else if (name == QLatin1String("--as") && request.command == Command::Restore) {
+            const auto v = value();
+            if (!v || v->trimmed().isEmpty())
+                return usage(QStringLiteral("--as needs the new name"));
+            request.restoreAs = *v;
         } else if ((name == QLatin1String("--si") || name == QLatin1String("--ei"))
-                   && flag(request.command != Command::List && request.command != Command::Copy)) {
+                   && flag(request.command == Command::Export || request.command == Command::Rheology)) {
             const int units = name == QLatin1String("--si") ? UnitsSI : UnitsEI;
             if (request.unitSystem && *request.unitSystem != units)
                 return usage(QStringLiteral("--si and --ei exclude each other"));
             request.unitSystem = units;
-        } else if (name == QLatin1String("--json") && flag(request.command == Command::Rheology)) {
+        } else if (name == QLatin1String("--json")
+                   && flag(request.command == Command::Rheology || request.command == Command::Audit)) {
             request.json = true;
         } else {
             std::optional<Output> output;
@@ -378,9 +398,10 @@ CommandLine::Parsed CommandLine::parse(const QStringList &arguments)
             return usage(QStringLiteral("copy takes no test name"));
         if (request.copyFrom.isEmpty() || request.copyTo.isEmpty())
             return usage(QStringLiteral("copy needs --from and --to"));
-    } else if (request.command == Command::List) {
+    } else if (request.command == Command::List || request.command == Command::Audit
+               || request.command == Command::Deleted) {
         if (!positional.isEmpty())
-            return usage(QStringLiteral("list takes no test name"));
+            return usage(QStringLiteral("%1 takes no test name").arg(first));
     } else {
         if (positional.isEmpty())
             return usage(QStringLiteral("%1 needs a test name").arg(first));
@@ -411,6 +432,8 @@ int CommandLine::run(const Request &request, const QString &workDir, QTextStream
     }
     if (request.command == Command::Copy)
         return CommandLineCopy::run(request, workDir, out, err);
+    if (request.command == Command::Audit || request.command == Command::Deleted || request.command == Command::Restore)
+        return CommandLineRecords::run(request, workDir, out, err);
     try {
         Database database;
         openDatabase(request.database, workDir, database);
@@ -432,7 +455,10 @@ int CommandLine::run(const Request &request, const QString &workDir, QTextStream
             exportFiles(request, loadTest(database, request.testName, units), workDir, pdf, out);
             break;
         case Command::Help:
-        case Command::Copy: break;
+        case Command::Copy:
+        case Command::Audit:
+        case Command::Deleted:
+        case Command::Restore: break;
         }
     } catch (const CommandFailure &failure) {
         out.flush();
@@ -487,6 +513,8 @@ QString CommandLine::helpText(const QString &topic)
             + units + common;
     if (topic == QLatin1String("copy"))
         return CommandLineCopy::helpText();
+    if (const QString records = CommandLineRecords::helpText(topic); !records.isEmpty())
+        return records;
     if (topic == QLatin1String("rheology"))
         return QStringLiteral("Usage: k7100daq rheology <test name> [--json] [--si|--ei] [--database DB]\n\n"
                               "The rheology models of a stored test (Bingham plastic, gels, power law for pipe and\n"
@@ -501,7 +529,10 @@ QString CommandLine::helpText(const QString &topic)
                           "  list                    the stored tests, one a line\n"
                           "  export <test name> ...  report files of a test (workbooks, text, PDF, CSV)\n"
                           "  rheology <test name>    the rheology models of a test\n"
-                          "  copy --from DB --to DB  every test and sequence from one database to another\n\n"
+                          "  copy --from DB --to DB  every test and sequence from one database to another\n"
+                          "  audit                   who changed which stored data, and when\n"
+                          "  deleted                 the deleted tests that can still be restored\n"
+                          "  restore <test name>     a deleted test back among the tests\n\n"
                           "Options:\n"
                           "  --version         the program's version\n"
                           "  --help            this help; \"k7100daq <command> --help\" for a command's\n\n"

@@ -4,6 +4,9 @@
 //   k7100daq export <test name> (--detail F.xlsx | --brief F.xlsx | --text F.txt | --pdf F.pdf | --csv F.csv)...
 //   k7100daq rheology <test name> [--json]
 //   k7100daq copy --from DB --to DB [--dry-run]
+//   k7100daq audit [--since DATE] [--json]
+//   k7100daq deleted
+//   k7100daq restore <test name> [--as NEW NAME]
 // each with --database FILE or URI, --si / --ei (default: the unit system of initial.txt) and --help. It needs no
 // display and starts no window. Exit status 0 on success, 2 for a usage error, 1 for any other failure,
 // which is told in one line on standard error. An export writes every file beside its target first and
@@ -24,7 +27,7 @@ struct ReportSource;
 class CommandLine {
 public:
     enum ExitCode { Success = 0, Failure = 1, UsageError = 2 };
-    enum class Command { Help, List, Export, Rheology, Copy };
+    enum class Command { Help, List, Export, Rheology, Copy, Audit, Deleted, Restore };
     enum class Output { Detail, Brief, Text, Pdf, Csv };
 
     struct Request {
@@ -37,6 +40,8 @@ public:
         std::vector<std::pair<Output, QString>> outputs; // in the order given
         QString copyFrom, copyTo;                        // copy: the two databases
         bool dryRun = false;
+        QString since;     // audit: the rows from this date or time on, as typed
+        QString restoreAs; // restore: the new name ("" = its own)
     };
     struct Parsed {
         std::optional<Request> request;

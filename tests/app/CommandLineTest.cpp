@@ -349,8 +349,10 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwoAndOneLine)
         {{"copy", "a.db", "--from", "a.db", "--to", "b.db"}, "copy takes no test name"},
         {{"copy", "--from", "a.db", "--to", "b.db", "--database", "c.db"}, "copy does not take --database"},
         {{"help", "frobnicate"}, "no command named \"frobnicate\""},
-        {{"frobnicate"}, "no command named \"frobnicate\"; the commands are list, export, rheology and copy"},
-        {{"lsit", "--database", "x.db"}, "no command named \"lsit\"; the commands are list, export, rheology and copy"},
+        {{"frobnicate"},
+         "no command named \"frobnicate\"; the commands are list, export, rheology, copy, audit, deleted and restore"},
+        {{"lsit", "--database", "x.db"},
+         "no command named \"lsit\"; the commands are list, export, rheology, copy, audit, deleted and restore"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
