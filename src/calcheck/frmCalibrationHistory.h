@@ -1,0 +1,15 @@
+#pragma once
+// The "Calibration History" window: the stored checks newest first with their verdicts, narrowed by port
+// or workstation; Open shows a check as its table, Export writes the history listed to a workbook.
+#include <memory>
+
+struct AppContext;
+class QWidget;
+class RecordListWindow;
+
+namespace frmCalibrationHistory {
+
+std::unique_ptr<RecordListWindow> build(AppContext &context, QWidget *parent = nullptr);
+void showModal(AppContext &context, QWidget *parent);
+
+} // namespace frmCalibrationHistory
