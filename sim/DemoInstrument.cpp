@@ -13,6 +13,7 @@ SimulatorOptions DemoInstrument::demoOptions()
     o.fluid.gel10s = 24.0;
     o.fluid.gel10m = 48.0;
     o.fluid.tempCoefficient = 0.008;
+    o.fluid.yieldTempCoefficient = 0.003;
     o.fluid.referenceF = 120.0;
     o.noise = 0.5;
     o.seed = 1;

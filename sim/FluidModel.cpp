@@ -14,6 +14,11 @@ double FluidModel::temperatureFactor(double temperatureF) const
     return std::exp(-p_.tempCoefficient * (temperatureF - p_.referenceF));
 }
 
+double FluidModel::yieldFactor(double temperatureF) const
+{
+    return std::exp(-p_.yieldTempCoefficient * (temperatureF - p_.referenceF));
+}
+
 double FluidModel::shearStress(double shearRate, double temperatureF) const
 {
     if (!(shearRate > 0.0))
@@ -23,8 +28,9 @@ double FluidModel::shearStress(double shearRate, double temperatureF) const
     case Kind::Newtonian:
         // 1 cP = 0.01 dyn*s/cm2
         return p_.viscosityCp * f / 100.0 * shearRate;
-    case Kind::Bingham: return p_.yieldStress + p_.viscosityCp * f / 100.0 * shearRate;
-    case Kind::HerschelBulkley: return p_.yieldStress + p_.consistency * f * std::pow(shearRate, p_.flowIndex);
+    case Kind::Bingham: return p_.yieldStress * yieldFactor(temperatureF) + p_.viscosityCp * f / 100.0 * shearRate;
+    case Kind::HerschelBulkley:
+        return p_.yieldStress * yieldFactor(temperatureF) + p_.consistency * f * std::pow(shearRate, p_.flowIndex);
     case Kind::PowerLaw: return p_.consistency * f * std::pow(shearRate, p_.flowIndex);
     }
     return 0.0;
@@ -52,6 +58,8 @@ QString FluidModel::validate() const
         return QStringLiteral("flow index must be above 0 and at most 3");
     if (!std::isfinite(p_.tempCoefficient) || std::fabs(p_.tempCoefficient) > 0.5)
         return QStringLiteral("temperature coefficient must lie between -0.5 and 0.5 per degree F");
+    if (!std::isfinite(p_.yieldTempCoefficient) || std::fabs(p_.yieldTempCoefficient) > 0.5)
+        return QStringLiteral("yield temperature coefficient must lie between -0.5 and 0.5 per degree F");
     if (!(p_.gel10s >= 0.0) || !(p_.gel10m >= 0.0))
         return QStringLiteral("gel strengths must be 0 or more");
     return {};
@@ -79,6 +87,9 @@ QString FluidModel::describe() const
     }
     if (p_.tempCoefficient != 0.0)
         text += QStringLiteral(", viscous part x exp(-%1 * (T - %2 F))").arg(p_.tempCoefficient).arg(p_.referenceF);
+    if (p_.yieldTempCoefficient != 0.0)
+        text +=
+            QStringLiteral(", yield stress x exp(-%1 * (T - %2 F))").arg(p_.yieldTempCoefficient).arg(p_.referenceF);
     if (p_.gel10s > 0.0 || p_.gel10m > 0.0)
         text += QStringLiteral(", gels %1 / %2 dyn/cm2 (10 s / 10 min)").arg(p_.gel10s).arg(p_.gel10m);
     return text;

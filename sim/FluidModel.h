@@ -22,6 +22,9 @@ public:
         // The viscous part scales with exp(-tempCoefficient * (T - referenceF)): 0 = no temperature effect.
         double referenceF = 77.0;
         double tempCoefficient = 0.0;
+        // The yield stress scales with exp(-yieldTempCoefficient * (T - referenceF)): a water-based mud's
+        // yield point falls with temperature too, if more slowly than its plastic viscosity.
+        double yieldTempCoefficient = 0.0;
         // Gel strength built by a rest of 10 s and of 10 min; longer and shorter rests follow a log-time
         // curve through these two points. 0 and 0 = a fluid without gel structure.
         double gel10s = 0.0;
@@ -38,6 +41,8 @@ public:
     double gelStrength(double restSeconds) const;
     // Factor on the viscous part at a temperature (1 at the reference temperature).
     double temperatureFactor(double temperatureF) const;
+    // Factor on the yield stress at a temperature (1 at the reference temperature).
+    double yieldFactor(double temperatureF) const;
 
     // A description of the parameter set for start-up messages.
     QString describe() const;

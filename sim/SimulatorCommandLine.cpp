@@ -31,6 +31,10 @@ SimulatorCommandLine::SimulatorCommandLine()
          QStringLiteral("Temperature dependence: the viscous part is multiplied by exp(-C * (T - ref-temp)), T in F "
                         "(default 0 = none)."),
          QStringLiteral("C")},
+        {QStringLiteral("yield-temp-coeff"),
+         QStringLiteral("Temperature dependence of the yield stress: multiplied by exp(-C * (T - ref-temp)), T in F "
+                        "(default 0 = none)."),
+         QStringLiteral("C")},
         {QStringLiteral("ref-temp"),
          QStringLiteral("Temperature in F at which the viscosity parameters hold (default 77)."), QStringLiteral("F")},
         {QStringLiteral("gel-10s"), QStringLiteral("Gel strength in dyn/cm2 after a 10-second rest (default 0)."),
@@ -151,6 +155,7 @@ bool SimulatorCommandLine::parse(const QStringList &args)
         && number(QStringLiteral("consistency"), f.consistency, 0, 1e7)
         && number(QStringLiteral("index"), f.flowIndex, 0.01, 3)
         && number(QStringLiteral("temp-coeff"), f.tempCoefficient, -0.5, 0.5)
+        && number(QStringLiteral("yield-temp-coeff"), f.yieldTempCoefficient, -0.5, 0.5)
         && number(QStringLiteral("ref-temp"), f.referenceF, -100, 1000)
         && number(QStringLiteral("gel-10s"), f.gel10s, 0, 1e6) && number(QStringLiteral("gel-10m"), f.gel10m, 0, 1e6)
         && number(QStringLiteral("ambient"), options_.ambientF, -100, 1000)

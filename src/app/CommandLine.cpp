@@ -7,11 +7,14 @@
 #include "common/ProgramInfo.h"
 #include "common/ProgramState.h"
 #include "common/SettingsFile.h"
+#include "platform/OutputFile.h"
 #include "platform/WorkbookModel.h"
 #include "platform/XlsxWriter.h"
 #include "reports/ReportFiles.h"
 #include "reports/ReportSource.h"
-#include "results/RheologyTable.h"
+#include "reports/RheologySheet.h"
+#include "reports/TestComparison.h"
+#include "results/RheologyProfileTable.h"
 #include "sequence/ExampleSequence.h"
 #include "store/Database.h"
 #include "store/DatabaseLocation.h"
@@ -42,7 +45,7 @@ struct OutputOption {
 const OutputOption kOutputs[] = {
     {"--detail", CommandLine::Output::Detail}, {"--brief", CommandLine::Output::Brief},
     {"--text", CommandLine::Output::Text},     {"--pdf", CommandLine::Output::Pdf},
-    {"--csv", CommandLine::Output::Csv},
+    {"--csv", CommandLine::Output::Csv},       {"--xlsx", CommandLine::Output::Xlsx},
 };
 
 std::optional<CommandLine::Command> commandNamed(const QString &name)
@@ -55,6 +58,8 @@ std::optional<CommandLine::Command> commandNamed(const QString &name)
         return CommandLine::Command::Rheology;
     if (name == QLatin1String("copy"))
         return CommandLine::Command::Copy;
+    if (name == QLatin1String("compare"))
+        return CommandLine::Command::Compare;
     if (name == QLatin1String("audit"))
         return CommandLine::Command::Audit;
     if (name == QLatin1String("deleted"))
@@ -179,12 +184,35 @@ QByteArray contentOf(CommandLine::Output kind, const ReportSource &source, const
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         QString reason = QStringLiteral("this build cannot draw PDF reports");
-        if (!pdf || !pdf(source, buffer, &reason))
+        if (!pdf.report || !pdf.report(source, buffer, &reason))
             throw CommandFailure(QStringLiteral("the PDF report could not be made: ") + reason);
         return buffer.data();
     }
+    case CommandLine::Output::Xlsx: break;
     }
     return {};
+}
+
+QByteArray comparisonContent(CommandLine::Output kind, const TestComparison &comparison,
+                             const CommandLine::PdfWriter &pdf)
+{
+    if (kind == CommandLine::Output::Xlsx)
+        return workbookBytes(RheologySheet::comparisonWorkbook(comparison));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QString reason = QStringLiteral("this build cannot draw PDF reports");
+    if (!pdf.comparison || !pdf.comparison(comparison, buffer, &reason))
+        throw CommandFailure(QStringLiteral("the PDF page could not be made: ") + reason);
+    return buffer.data();
+}
+
+TestComparison loadComparison(const Database &database, const CommandLine::Request &request, int unitSystem)
+{
+    QString error;
+    auto comparison = TestComparison::load(database.connection(), request.testNames, unitSystem, request.run, &error);
+    if (!comparison)
+        throw CommandFailure(error + QStringLiteral(" in ") + DatabaseLocation::display(database.path()));
+    return std::move(*comparison);
 }
 
 // An output aimed at the database or one of the program's own files is refused before anything is made.
@@ -206,17 +234,6 @@ void refuseProtectedOutputs(const CommandLine::Request &request, const QString &
     throw CommandFailure(QStringLiteral("%1 could not be written: %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
-// A device or a pipe ("/dev/null", a FIFO) is written as it is: it cannot be replaced by a renamed file.
-void writeInPlace(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
-        notWritten(path, file.errorString());
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        notWritten(path, file.errorString());
-}
-
 void writeToStandardOutput(QTextStream &out, const QByteArray &bytes)
 {
     out.flush();
@@ -230,21 +247,20 @@ void writeToStandardOutput(QTextStream &out, const QByteArray &bytes)
         throw CommandFailure(QStringLiteral("the standard output could not be written: ") + device->errorString());
 }
 
-void exportFiles(const CommandLine::Request &request, const ReportSource &source, const QString &workDir,
-                 const CommandLine::PdfWriter &pdf, QTextStream &out)
+QString outputPath(const QString &path, const QString &workDir)
 {
-    // Everything is made first; then every regular file is written beside its target; then devices, pipes
-    // and the standard output get theirs; only when all are written are the regular files renamed into
-    // place (a failure before leaves none of them, nor a half-written one).
-    std::vector<std::pair<QString, QByteArray>> contents;
-    for (const auto &[kind, path] : request.outputs)
-        contents.emplace_back(path == CommandLine::standardOutput() ? path : QDir(workDir).absoluteFilePath(path),
-                              contentOf(kind, source, pdf));
+    return path == CommandLine::standardOutput() ? path : QDir(workDir).absoluteFilePath(path);
+}
+
+// Everything has been made; now every regular file is written beside its target; then devices, pipes and
+// the standard output get theirs; only when all are written are the regular files renamed into place (a
+// failure before leaves none of them, nor a half-written one).
+void writeAll(const std::vector<std::pair<QString, QByteArray>> &contents, QTextStream &out)
+{
     std::vector<std::unique_ptr<QSaveFile>> files;
     std::vector<std::pair<QString, QByteArray>> direct;
     for (const auto &[path, bytes] : contents) {
-        const QFileInfo info(path);
-        if (path == CommandLine::standardOutput() || (info.exists() && !info.isFile() && !info.isDir())) {
+        if (path == CommandLine::standardOutput() || OutputFile::isSpecial(path)) {
             direct.emplace_back(path, bytes);
             continue;
         }
@@ -256,14 +272,32 @@ void exportFiles(const CommandLine::Request &request, const ReportSource &source
     for (const auto &[path, bytes] : direct) {
         if (path == CommandLine::standardOutput())
             writeToStandardOutput(out, bytes);
-        else
-            writeInPlace(path, bytes);
+        else if (QString reason; !OutputFile::writeInPlace(path, bytes, &reason))
+            notWritten(path, reason);
     }
     for (auto &file : files) {
         if (!file->commit())
             throw CommandFailure(QStringLiteral("%1 could not be written: %2")
                                      .arg(QDir::toNativeSeparators(file->fileName()), file->errorString()));
     }
+}
+
+void exportFiles(const CommandLine::Request &request, const ReportSource &source, const QString &workDir,
+                 const CommandLine::PdfWriter &pdf, QTextStream &out)
+{
+    std::vector<std::pair<QString, QByteArray>> contents;
+    for (const auto &[kind, path] : request.outputs)
+        contents.emplace_back(outputPath(path, workDir), contentOf(kind, source, pdf));
+    writeAll(contents, out);
+}
+
+void compareFiles(const CommandLine::Request &request, const TestComparison &comparison, const QString &workDir,
+                  const CommandLine::PdfWriter &pdf, QTextStream &out)
+{
+    std::vector<std::pair<QString, QByteArray>> contents;
+    for (const auto &[kind, path] : request.outputs)
+        contents.emplace_back(outputPath(path, workDir), comparisonContent(kind, comparison, pdf));
+    writeAll(contents, out);
 }
 
 } // namespace
@@ -303,8 +337,8 @@ CommandLine::Parsed CommandLine::parse(const QStringList &arguments)
     const auto command = commandNamed(first);
     if (!command)
         return usage(
-            QStringLiteral(
-                "no command named \"%1\"; the commands are list, export, rheology, copy, audit, deleted and restore")
+            QStringLiteral("no command named \"%1\"; the commands are list, export, rheology, compare, copy, audit, "
+                           "deleted and restore")
                 .arg(first));
     request.command = *command;
 
@@ -366,20 +400,32 @@ CommandLine::Parsed CommandLine::parse(const QStringList &arguments)
                 return usage(QStringLiteral("--as needs the new name"));
             request.restoreAs = *v;
         } else if ((name == QLatin1String("--si") || name == QLatin1String("--ei"))
-                   && flag(request.command == Command::Export || request.command == Command::Rheology)) {
+                   && flag(request.command == Command::Export || request.command == Command::Rheology
+                           || request.command == Command::Compare)) {
             const int units = name == QLatin1String("--si") ? UnitsSI : UnitsEI;
             if (request.unitSystem && *request.unitSystem != units)
                 return usage(QStringLiteral("--si and --ei exclude each other"));
             request.unitSystem = units;
         } else if (name == QLatin1String("--json")
-                   && flag(request.command == Command::Rheology || request.command == Command::Audit)) {
+                   && flag(request.command == Command::Rheology || request.command == Command::Compare
+                           || request.command == Command::Audit)) {
             request.json = true;
+        } else if (name == QLatin1String("--run") && request.command == Command::Compare) {
+            const auto v = value();
+            bool ok = false;
+            const int number = v ? v->toInt(&ok) : 0;
+            if (!ok || number < 1)
+                return usage(QStringLiteral("--run needs a run number from 1"));
+            request.run = number;
         } else {
             std::optional<Output> output;
             for (const OutputOption &o : kOutputs)
                 if (name == QLatin1String(o.option))
                     output = o.kind;
-            if (!output || request.command != Command::Export)
+            const bool takes = request.command == Command::Export
+                ? output != Output::Xlsx
+                : request.command == Command::Compare && (output == Output::Pdf || output == Output::Xlsx);
+            if (!output || !takes)
                 return usage(QStringLiteral("%1 does not take %2").arg(first, name));
             const auto v = value();
             if (!v)
@@ -402,6 +448,12 @@ CommandLine::Parsed CommandLine::parse(const QStringList &arguments)
                || request.command == Command::Deleted) {
         if (!positional.isEmpty())
             return usage(QStringLiteral("%1 takes no test name").arg(first));
+    } else if (request.command == Command::Compare) {
+        if (positional.isEmpty())
+            return usage(QStringLiteral("compare needs the names of the tests"));
+        if (positional.size() > TestComparison::MaxTests)
+            return usage(QStringLiteral("compare takes at most %1 tests").arg(TestComparison::MaxTests));
+        request.testNames = positional;
     } else {
         if (positional.isEmpty())
             return usage(QStringLiteral("%1 needs a test name").arg(first));
@@ -443,17 +495,31 @@ int CommandLine::run(const Request &request, const QString &workDir, QTextStream
         case Command::Rheology: {
             const ReportSource source = loadTest(database, request.testName, units);
             const QString name = source.info.testName.value_or(request.testName);
+            const RheologyProfileTable::TestFacts facts{
+                name, source.info.mudId,
+                source.info.sampleTime ? std::optional(SampleTime::displayStored(*source.info.sampleTime))
+                                       : std::nullopt};
             if (request.json)
                 out << QString::fromUtf8(
-                    QJsonDocument(RheologyTable::json(name, source.models, source.si)).toJson(QJsonDocument::Indented));
+                    QJsonDocument(RheologyProfileTable::json(facts, source.profile)).toJson(QJsonDocument::Indented));
             else
-                out << RheologyTable::text(name, source.models, source.si);
+                out << RheologyProfileTable::text(facts, source.profile);
             break;
         }
         case Command::Export:
             refuseProtectedOutputs(request, database.path(), workDir);
             exportFiles(request, loadTest(database, request.testName, units), workDir, pdf, out);
             break;
+        case Command::Compare: {
+            refuseProtectedOutputs(request, database.path(), workDir);
+            const TestComparison comparison = loadComparison(database, request, units);
+            compareFiles(request, comparison, workDir, pdf, out);
+            if (request.json)
+                out << QString::fromUtf8(QJsonDocument(comparison.json()).toJson(QJsonDocument::Indented));
+            else if (request.outputs.empty())
+                out << comparison.text();
+            break;
+        }
         case Command::Help:
         case Command::Copy:
         case Command::Audit:
@@ -515,11 +581,26 @@ QString CommandLine::helpText(const QString &topic)
         return CommandLineCopy::helpText();
     if (const QString records = CommandLineRecords::helpText(topic); !records.isEmpty())
         return records;
+    if (topic == QLatin1String("compare"))
+        return QStringLiteral(
+                   "Usage: k7100daq compare <test name>... [--run N] [--pdf F.pdf] [--xlsx F.xlsx] [--json]\n"
+                   "                        [--si|--ei] [--database DB]\n\n"
+                   "Up to 8 stored tests side by side: each test's first flow-curve run (or run N of\n"
+                   "each), a column per test with its fluid id, sample time, temperature, dial\n"
+                   "readings and every rheology model. Without a file or --json, as aligned text.\n\n"
+                   "Options:\n"
+                   "  --run N           the Nth flow-curve run of every test (1 = the first)\n"
+                   "  --pdf F.pdf       the comparison as a PDF page (flow curves and table)\n"
+                   "  --xlsx F.xlsx     the comparison as a workbook\n"
+                   "  --json            {\"units\", \"tests\": [...]}, each test as rheology --json prints it\n")
+            + units + common;
     if (topic == QLatin1String("rheology"))
         return QStringLiteral("Usage: k7100daq rheology <test name> [--json] [--si|--ei] [--database DB]\n\n"
                               "The rheology models of a stored test (Bingham plastic, gels, power law for pipe and\n"
                               "annulus, Herschel-Bulkley by API RP 13D and by least squares) with the flow-curve\n"
-                              "readings they use, as aligned text or as JSON.\n\nOptions:\n"
+                              "readings they use, as aligned text or as JSON. A test measured at several\n"
+                              "temperatures gives one column per flow-curve run (JSON: \"runs\", one object per\n"
+                              "run in test order; \"models\" and \"readings\" are the first run's).\n\nOptions:\n"
                               "  --json            JSON instead of text\n")
             + units + common;
     return QStringLiteral("Usage: k7100daq [COMMAND [ARGUMENTS]]\n\n"
@@ -529,6 +610,7 @@ QString CommandLine::helpText(const QString &topic)
                           "  list                    the stored tests, one a line\n"
                           "  export <test name> ...  report files of a test (workbooks, text, PDF, CSV)\n"
                           "  rheology <test name>    the rheology models of a test\n"
+                          "  compare <test name>...  up to 8 tests side by side\n"
                           "  copy --from DB --to DB  every test and sequence from one database to another\n"
                           "  audit                   who changed which stored data, and when\n"
                           "  deleted                 the deleted tests that can still be restored\n"

@@ -3,6 +3,7 @@
 //   k7100daq list
 //   k7100daq export <test name> (--detail F.xlsx | --brief F.xlsx | --text F.txt | --pdf F.pdf | --csv F.csv)...
 //   k7100daq rheology <test name> [--json]
+//   k7100daq compare <test name>... [--run N] [--pdf F.pdf] [--xlsx F.xlsx] [--json]
 //   k7100daq copy --from DB --to DB [--dry-run]
 //   k7100daq audit [--since DATE] [--json]
 //   k7100daq deleted
@@ -23,18 +24,21 @@
 class QIODevice;
 class QTextStream;
 struct ReportSource;
+struct TestComparison;
 
 class CommandLine {
 public:
     enum ExitCode { Success = 0, Failure = 1, UsageError = 2 };
-    enum class Command { Help, List, Export, Rheology, Copy, Audit, Deleted, Restore };
-    enum class Output { Detail, Brief, Text, Pdf, Csv };
+    enum class Command { Help, List, Export, Rheology, Copy, Compare, Audit, Deleted, Restore };
+    enum class Output { Detail, Brief, Text, Pdf, Csv, Xlsx };
 
     struct Request {
         Command command = Command::Help;
         QString helpTopic; // for Help: "" (the program) or a command's name
         QString testName;
-        QString database; // "" = K7100.db in the working directory
+        QStringList testNames;  // compare: every test named, in order
+        std::optional<int> run; // compare: the run to show of each test (1 = the first)
+        QString database;       // "" = K7100.db in the working directory
         std::optional<int> unitSystem;
         bool json = false;
         std::vector<std::pair<Output, QString>> outputs; // in the order given
@@ -48,8 +52,12 @@ public:
         QString usageError; // set when request is not
     };
 
-    // Draws the PDF lab report of a test into a device; false with a reason in *error.
-    using PdfWriter = std::function<bool(const ReportSource &, QIODevice &, QString *error)>;
+    // Draw the PDF lab report of a test, or the page of a comparison, into a device; false with a reason
+    // in *error.
+    struct PdfWriter {
+        std::function<bool(const ReportSource &, QIODevice &, QString *error)> report;
+        std::function<bool(const TestComparison &, QIODevice &, QString *error)> comparison;
+    };
 
     // The file name that stands for the standard output ("--csv -", "--text -").
     static QString standardOutput() { return QStringLiteral("-"); }

@@ -51,8 +51,12 @@ int run(int argc, char **argv)
     }
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const CommandLine::PdfWriter pdf = [](const ReportSource &source, QIODevice &device, QString *error) {
+    CommandLine::PdfWriter pdf;
+    pdf.report = [](const ReportSource &source, QIODevice &device, QString *error) {
         return PdfReport::write(source, device, PdfReport::pageSizeFor(QLocale()), error);
+    };
+    pdf.comparison = [](const TestComparison &comparison, QIODevice &device, QString *error) {
+        return PdfReport::writeComparison(comparison, device, PdfReport::pageSizeFor(QLocale()), error);
     };
     return CommandLine::main(arguments, QDir::currentPath(), out, err, pdf);
 }

@@ -15,6 +15,7 @@
 #include "reports/PdfReportCommand.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportSource.h"
+#include "reports/frmCompareTests.h"
 #include "results/MainChartController.h"
 #include "results/OpenTestCommand.h"
 #include "results/ResultGridView.h"
@@ -29,8 +30,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableView>
+#include <QToolBar>
 
 MainController::MainController(AppContext &context, frmMain &window)
     : QObject(&window), ctx_(context), main_(window),
@@ -55,7 +60,7 @@ MainController::MainController(AppContext &context, frmMain &window)
     OpenTestHooks hooks;
     hooks.chooseTest = [this] { return OpenTest::choose(ctx_, &main_); };
     hooks.initialChart = [this] { chart_->resetChart(); };
-    hooks.setSubtitle = [](const QString &) {}; // the chart takes the open test's name when it draws
+    hooks.setSubtitle = [this](const QString &text) { chart_->setSubtitle(text); };
     hooks.drawChartType0 = [this] { chart_->showOpenTest(); };
     hooks.enableRelatedInfo = [this](bool on) { main_.setRelatedInfoEnabled(on); };
     hooks.selectFirstChartType = [this] { main_.chartTypeList()->setCurrentIndex(0); };
@@ -71,6 +76,7 @@ MainController::MainController(AppContext &context, frmMain &window)
             openCommand_->renamed(id, oldName, newName);
             chart_->showOpenTest();
         });
+    addCompareCommand();
 
     connect(&main_, &frmMain::openRequested, this, &MainController::open);
     connect(&main_, &frmMain::retrieveRequested, this, &MainController::retrieve);
@@ -191,11 +197,23 @@ void MainController::retrieve()
 
 void MainController::storeRetrieved(const StoredTestUpload &upload)
 {
-    main_.hide();
-    const RelatedInfoAnswer named = frmRelated::run(ctx_, RelatedInfoSubject{true, {}}, nullptr);
-    main_.show();
-    if (!named.RelatedOk)
-        return;
+    // Cancelling the naming would lose what the instrument sent: asked first, No (the default) names again.
+    const qsizetype readings = StoredTestUpload::points(*upload.result()).size();
+    RelatedInfoAnswer named;
+    for (;;) {
+        main_.hide();
+        named = frmRelated::run(ctx_, RelatedInfoSubject{true, {}}, nullptr);
+        main_.show();
+        if (named.RelatedOk)
+            break;
+        if (readings == 0
+            || ctx_.prompts->message(discardQuestion(readings), QStringLiteral("Retrieve"), MsgButtons::YesNoDefaultNo,
+                                     MsgIcon::Question)
+                == MsgAnswer::Yes) {
+            setStatus(discardedStatus());
+            return;
+        }
+    }
 
     // Tried again while the database refuses; what it will not take goes into a recovery file (the user
     // is told where). The empty test made by the dialog stays: importing the file fills it. The instrument
@@ -272,8 +290,32 @@ void MainController::rheology()
     if (!requireOpenTest())
         return;
     // The grid's rows are in the units it was last loaded in; the models are shown in the same.
-    frmRheology::showModal(ctx_.state->CurrentTestName, RheologyModels::compute(grid_.results(), grid_.derived()),
-                           grid_.unitSystem() == UnitsSI, ctx_.state->ScreenFactor, &main_);
+    const bool si = grid_.unitSystem() == UnitsSI;
+    frmRheology::showModal(ctx_.state->CurrentTestName, RheologyProfile::of(grid_.results(), grid_.derived(), si),
+                           ctx_.state->ScreenFactor, &main_);
+}
+
+void MainController::addCompareCommand()
+{
+    // "Compare Tests..." in the File menu, after "Rheology": it needs no open test.
+    QMenu *file = main_.menuBar()->findChild<QMenu *>(QStringLiteral("MenuFile"));
+    if (!file)
+        return;
+    auto *compare = new QAction(QStringLiteral("Compare &Tests..."), &main_);
+    compare->setObjectName(QStringLiteral("MenuFileCompare"));
+    QAction *after = main_.findChild<QAction *>(QStringLiteral("MenuFileRheology"));
+    const auto actions = file->actions();
+    const qsizetype at = after ? actions.indexOf(after) : -1;
+    file->insertAction(at >= 0 && at + 1 < actions.size() ? actions[at + 1] : nullptr, compare);
+    connect(compare, &QAction::triggered, this, [this] { frmCompareTests::showModal(ctx_, &main_); });
+    // And a button on the toolbar, after the window's own.
+    if (auto *toolbar = main_.findChild<QToolBar *>(QStringLiteral("Toolbar1"))) {
+        QAction *button = toolbar->addAction(main_.style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                             QStringLiteral("Compare"));
+        button->setObjectName(QStringLiteral("Compare"));
+        button->setToolTip(QStringLiteral("Compare Tests"));
+        connect(button, &QAction::triggered, compare, &QAction::trigger);
+    }
 }
 
 void MainController::pdfReport()

@@ -33,6 +33,12 @@ public:
     QWidget *directLogScreen() const;
     // True while a retrieve or a stand-alone start or stop talks to the instrument.
     bool exchangeRunning() const { return !exchange_.isNull() || storing_; }
+    // The question when the naming of a retrieved test is cancelled, and the status once it is discarded.
+    static QString discardQuestion(qsizetype readings)
+    {
+        return QStringLiteral("Discard the %1 readings retrieved from the K7100?").arg(readings);
+    }
+    static QString discardedStatus() { return QStringLiteral("The retrieved readings were discarded."); }
     // A retrieved test is being stored (tried again a second later while the database refuses it).
     bool storingRetrieved() const { return storing_; }
 
@@ -50,6 +56,7 @@ public:
     void directLog();
     void overlap();
     void rheology();
+    void addCompareCommand();
     void pdfReport();
 
 private:

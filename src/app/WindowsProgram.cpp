@@ -56,6 +56,7 @@ bool WindowsProgram::start(const QStringList &arguments)
     controller_ = std::make_unique<MainController>(context_, *mainWindow_);
     QObject::connect(mainWindow_.get(), &frmMain::programEnded, qApp, &QApplication::quit, Qt::QueuedConnection);
     QObject::connect(&work_, &ThreadedWork::busyChanged, mainWindow_.get(), &frmMain::setBusy);
+    QObject::connect(&work_, &ThreadedWork::progressCounted, mainWindow_.get(), &frmMain::showWorkCount);
     listenForEndRequests();
     return true;
 }

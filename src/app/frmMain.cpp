@@ -581,6 +581,12 @@ void frmMain::setBusy(bool busy)
         Toolbar1_->setEnabled(!busy);
 }
 
+void frmMain::showWorkCount(const QString &text)
+{
+    if (QLabel *panel = statusPanel(QStringLiteral("Status")); panel && !text.isEmpty())
+        panel->setText(text);
+}
+
 bool frmMain::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate)

@@ -103,6 +103,8 @@ public:
     // While long work of a command runs beside the window (reading a test, drawing, a report), the other
     // commands are off: the window still paints and answers, but nothing can start on a half-changed test.
     void setBusy(bool busy);
+    // A long work's count ("Writing Record: 5 of 10") in the status bar; "" (the work ended) leaves the last.
+    void showWorkCount(const QString &text);
 
     void updateClock();
 

@@ -334,6 +334,8 @@ double FormatValue(double value, const QString &picture)
 
 QString Format(double value, const QString &picture)
 {
+    if (std::isnan(value))
+        return {};
     if (!std::isfinite(value))
         return nonFinite(value);
     if (picture.isEmpty())
@@ -383,6 +385,14 @@ QString Str(double value, int significant)
     if (body == QLatin1String("0"))
         return QStringLiteral(" 0");
     return (value < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + body;
+}
+
+QString Fixed(double value, int decimals)
+{
+    QString s = QString::number(value, 'f', decimals);
+    if (s.startsWith(QLatin1Char('-')) && s.mid(1).remove(QLatin1Char('0')).remove(QLatin1Char('.')).isEmpty())
+        s.remove(0, 1);
+    return s;
 }
 
 QString Text(double value)

@@ -8,7 +8,8 @@ namespace NumberText {
 // Picture formatting ("##0.0#", "00000", "###.0", ...): '0' a digit always shown, '#' a digit shown only
 // when significant, '.' the decimal point (shown even when no decimal digit follows). The value is rounded
 // half away from zero at the picture's last decimal place, on its 15-significant-digit decimal form
-// (so 2.675 in "0.00" gives "2.68"). A negative value gets a leading "-".
+// (so 2.675 in "0.00" gives "2.68"). A negative value gets a leading "-". NaN, which stands for a stored
+// value that is null, gives "" (nothing to show); an infinity is named ("Inf", "-Inf").
 QString Format(double value, const QString &picture);
 
 // The number Format(value, picture) shows, as a number: the value rounded the same way to the picture's
@@ -30,6 +31,10 @@ double Val(const QString &text);
 // The default number-to-text conversion: the shortest text that reads back the value (15 significant
 // digits at most), no leading blank, "." as separator; whole numbers without a point ("10", "0.5").
 QString Text(double value);
+
+// A fixed number of decimals, as the rheology tables show their values ("20.00", "0.585"); a value that
+// rounds to zero never shows a sign ("-0.00" says no more than "0.00").
+QString Fixed(double value, int decimals);
 
 // Rounding on the 15-significant-digit decimal form of the value.
 double RoundHalfAwayFromZero(double value, int decimals);

@@ -347,6 +347,21 @@ std::optional<ChartColor> ChartModel::seriesColor(int series) const
     return s ? s->color : std::nullopt;
 }
 
+void ChartModel::setSeriesMarker(int series, MarkerShape shape)
+{
+    Series *s = seriesAt(series);
+    if (!s || s->marker == shape)
+        return;
+    s->marker = shape;
+    emit structureChanged();
+}
+
+MarkerShape ChartModel::seriesMarker(int series) const
+{
+    const Series *s = seriesAt(series);
+    return s ? s->marker : MarkerShape::Default;
+}
+
 void ChartModel::setSeriesYAxis(int series, int axis)
 {
     Series *s = seriesAt(series);

@@ -24,6 +24,9 @@ struct ChartColor {
 };
 
 enum class AxisScale { Linear, Log };
+// The shape drawn at each point of a series (and beside its name in the legend); Default leaves it to the
+// chart's style.
+enum class MarkerShape { Default, Circle, Square, Triangle, Diamond, Cross, InvertedTriangle, Star, Plus };
 enum class AxisKind { Value, DateTime };
 enum class AxisSide { Left, Right };
 
@@ -122,6 +125,9 @@ public:
     void setSeriesColor(int series, const ChartColor &color);
     void clearSeriesColor(int series);
     std::optional<ChartColor> seriesColor(int series) const;
+    // Series told apart by shape as well as colour (several tests in one chart, a printout in grey).
+    void setSeriesMarker(int series, MarkerShape shape);
+    MarkerShape seriesMarker(int series) const;
     // Which y axis scales the series (0 when never set).
     void setSeriesYAxis(int series, int axis);
     int seriesYAxis(int series) const;
@@ -195,6 +201,7 @@ private:
         std::vector<Slot> cells;
         QString label;
         std::optional<ChartColor> color;
+        MarkerShape marker = MarkerShape::Default;
         int yAxis = 0;
         int written = 0;
         int end = 0;

@@ -8,6 +8,7 @@
 #include <QChartView>
 #include <QDateTimeAxis>
 #include <QGraphicsScene>
+#include <QImage>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -20,11 +21,58 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
 // Series with no more points than this show a marker on every point, so single readings stay visible.
 constexpr int MarkerLimit = 60;
+
+// A marker of a shape in a colour, drawn into a small image that the chart puts at each point.
+constexpr int kMarkerPixels = 11;
+QImage markerImage(MarkerShape shape, const QColor &color)
+{
+    const double n = 4 * kMarkerPixels; // drawn large, scaled down by the chart: smooth edges
+    const int side = int(n);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color.darker(130), n / 10));
+    p.setBrush(color);
+    const double a = n * 0.1;
+    const double b = n * 0.9;
+    const double m = n / 2;
+    switch (shape) {
+    case MarkerShape::Default:
+    case MarkerShape::Circle: p.drawEllipse(QRectF(a, a, b - a, b - a)); break;
+    case MarkerShape::Square: p.drawRect(QRectF(a, a, b - a, b - a)); break;
+    case MarkerShape::Triangle: p.drawPolygon(QPolygonF({{m, a}, {b, b}, {a, b}})); break;
+    case MarkerShape::InvertedTriangle: p.drawPolygon(QPolygonF({{a, a}, {b, a}, {m, b}})); break;
+    case MarkerShape::Diamond: p.drawPolygon(QPolygonF({{m, a}, {b, m}, {m, b}, {a, m}})); break;
+    case MarkerShape::Cross:
+        p.setPen(QPen(color, n / 6));
+        p.drawLine(QPointF(a, a), QPointF(b, b));
+        p.drawLine(QPointF(a, b), QPointF(b, a));
+        break;
+    case MarkerShape::Plus:
+        p.setPen(QPen(color, n / 6));
+        p.drawLine(QPointF(m, a), QPointF(m, b));
+        p.drawLine(QPointF(a, m), QPointF(b, m));
+        break;
+    case MarkerShape::Star: {
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i) {
+            const double r = (i % 2 ? 0.2 : 0.45) * n;
+            const double angle = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
+            star << QPointF(m + r * std::cos(angle), m + r * std::sin(angle));
+        }
+        p.drawPolygon(star);
+        break;
+    }
+    }
+    return image;
+}
 
 QColor toQColor(const ChartColor &c)
 {
@@ -366,6 +414,10 @@ void ChartView::rebuild()
             pen.setColor(color);
             d.data->setPen(pen);
         }
+        if (model_->seriesMarker(s) != MarkerShape::Default) {
+            d.data->setLightMarker(markerImage(model_->seriesMarker(s), color));
+            d.data->setMarkerSize(kMarkerPixels);
+        }
         QAbstractAxis *y = yAxes_[size_t(model_->seriesYAxis(s))];
         d.data->attachAxis(xAxis_);
         d.data->attachAxis(y);
@@ -387,6 +439,11 @@ void ChartView::rebuild()
     addCurves();
     // One series needs no legend: the title says what it is. Curves over it are named in the legend.
     chart_->legend()->setVisible((anyLabel && model_->seriesCount() > 1) || !curves_.empty());
+    // Series told apart by their markers show them in the legend too.
+    bool markers = false;
+    for (int s = 0; s < model_->seriesCount(); ++s)
+        markers = markers || model_->seriesMarker(s) != MarkerShape::Default;
+    chart_->legend()->setMarkerShape(markers ? QLegend::MarkerShapeFromSeries : QLegend::MarkerShapeDefault);
 }
 
 void ChartView::addCurves()
@@ -405,6 +462,10 @@ void ChartView::addCurves()
         line->attachAxis(xAxis_);
         line->attachAxis(yAxes_.front());
         line->replace(model_->visibleCurvePoints(i));
+        // A curve without a name (one of several of a kind, told apart by colour) stays out of the legend.
+        if (c.label.isEmpty())
+            for (QLegendMarker *m : chart_->legend()->markers(line))
+                m->setVisible(false);
         curves_.push_back(line);
     }
 }

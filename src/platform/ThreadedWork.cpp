@@ -29,6 +29,13 @@ ThreadedWork::ThreadedWork(QObject *parent) : QObject(parent)
     connect(poll_, &QTimer::timeout, this, [this] {
         if (window_)
             window_->updateProgress();
+        if (running_) {
+            const QString counted = running_->progress.countText();
+            if (counted != shownCount_) {
+                shownCount_ = counted;
+                emit progressCounted(counted);
+            }
+        }
     });
 }
 
@@ -81,6 +88,7 @@ void ThreadedWork::launch(std::unique_ptr<Job> job)
     // Delivered on this object's (the windows') thread once the work has returned.
     connect(j->thread.get(), &QThread::finished, this, &ThreadedWork::finished, Qt::QueuedConnection);
     j->thread->start();
+    poll_->start(); // the count is read from the start, the window only after showDelay()
 
     if (window_) {
         // The window of the part before is still up: this part takes it over.
@@ -114,6 +122,10 @@ void ThreadedWork::finished()
     job->thread->wait();
     showTimer_->stop();
     poll_->stop();
+    if (!shownCount_.isEmpty()) {
+        shownCount_.clear();
+        emit progressCounted(QString());
+    }
     if (window_) {
         // The window no longer follows this work's progress, which ends here.
         window_->follow(job->label, false, nullptr);

@@ -43,6 +43,8 @@ public:
 signals:
     // The progress window came up for a work, or was taken over by the next part (it shows `label`).
     void progressShown(const QString &label);
+    // The running work's count text changed ("Writing Record: 5 of 10"; "" once the work has ended).
+    void progressCounted(const QString &text);
     // No work runs or waits any more (after the last `done` handler).
     void idle();
     // True when work starts while none ran, false with idle(): what the user may not start meanwhile is
@@ -64,4 +66,5 @@ private:
     QTimer *linger_ = nullptr;
     QTimer *showTimer_ = nullptr;
     QTimer *poll_ = nullptr;
+    QString shownCount_;
 };

@@ -2,8 +2,10 @@
 // How far a long piece of work has come, and whether the user asked to stop it. The work writes it from
 // whatever thread it runs on; the progress window reads it and sets the stop request from the
 // user-interface thread. Every member is safe to use from two threads at once.
+#include <QString>
 #include <QtGlobal>
 #include <atomic>
+#include <mutex>
 
 class WorkProgress {
 public:
@@ -22,6 +24,11 @@ public:
     // Done per thousand, or -1 while the total is unknown.
     int perMille() const;
 
+    // A text that counts the work's items for the user ("Writing Record: %1 of %2"): %1 becomes the items
+    // done (at most `count`), %2 the count. countText() is "" until one is set.
+    void setCountText(const QString &format, qint64 count);
+    QString countText() const;
+
     void requestStop() { stop_.store(true, std::memory_order_relaxed); }
     bool stopRequested() const { return stop_.load(std::memory_order_relaxed); }
 
@@ -39,4 +46,7 @@ private:
     std::atomic<qint64> total_{0};
     std::atomic<qint64> done_{0};
     std::atomic<bool> stop_{false};
+    mutable std::mutex textMutex_;
+    QString countFormat_;
+    qint64 count_ = 0;
 };

@@ -51,6 +51,11 @@ void WorkProgressWindow::follow(const QString &label, bool stopOffered, WorkProg
 
 void WorkProgressWindow::updateProgress()
 {
+    // A work that counts its items says so in place of its label ("Writing Record: 5 of 10").
+    if (const QString counted = progress_ ? progress_->countText() : QString(); !counted.isEmpty()) {
+        label_->setText(counted);
+        setAccessibleDescription(counted);
+    }
     const int perMille = progress_ ? progress_->perMille() : -1;
     if (perMille < 0) {
         bar_->setRange(0, 0); // a moving bar: the amount of work is not known yet

@@ -91,6 +91,11 @@ void WorkbookModel::Sheet::setNumber(int row, int column, double value)
 {
     if (!validPosition(row, column))
         return;
+    if (std::isnan(value)) {
+        // A null value: no cell, as a spreadsheet keeps nothing for it.
+        setText(row, column, std::string());
+        return;
+    }
     if (!std::isfinite(value)) {
         setText(row, column, std::string("#NUM!"));
         return;

@@ -1,5 +1,7 @@
 #include "platform/XlsxWriter.h"
 
+#include "platform/OutputFile.h"
+
 #include "platform/WorkProgress.h"
 #include "platform/WorkbookModel.h"
 
@@ -7,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <filesystem>
 #include <string>
@@ -184,7 +187,13 @@ bool XlsxWriter::write(const WorkbookModel &model, const QString &path, QString 
     if (!target.absoluteDir().exists())
         return fail(QStringLiteral("The folder does not exist."));
 
-    const QString temp = temporaryNameBeside(target);
+    // A device or a pipe gets the finished workbook written into it; the workbook is made in the
+    // temporary folder then, not beside a device.
+    const bool special = OutputFile::isSpecial(path);
+    QTemporaryDir tempDir;
+    if (special && !tempDir.isValid())
+        return fail(QStringLiteral("No temporary folder for the workbook: ") + tempDir.errorString());
+    const QString temp = special ? tempDir.filePath(QStringLiteral("workbook.xlsx")) : temporaryNameBeside(target);
     const QByteArray tempName = QFile::encodeName(temp);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -221,6 +230,13 @@ bool XlsxWriter::write(const WorkbookModel &model, const QString &path, QString 
         return fail(reasonOf(sheetError != LXW_NO_ERROR ? sheetError : closeError));
     }
 
+    if (special) {
+        QFile made(temp);
+        QString reason;
+        if (!made.open(QIODevice::ReadOnly) || !OutputFile::writeInPlace(path, made.readAll(), &reason))
+            return fail(reason.isEmpty() ? made.errorString() : reason);
+        return true;
+    }
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(temp.toStdU16String()),
                             std::filesystem::path(target.absoluteFilePath().toStdU16String()), ec);

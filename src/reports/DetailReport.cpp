@@ -62,8 +62,11 @@ WorkbookModel DetailReport::build(const ReportedTestInfo &info, const ResultTabl
         return book;
 
     sheet.reserveRows(FirstDataRow + static_cast<int>(rows.size()));
-    if (progress)
+    if (progress) {
         progress->beginPart(static_cast<qint64>(rows.size()));
+        // Shown while the records are written, here and then into the file.
+        progress->setCountText(QStringLiteral("Writing Record: %1 of %2"), static_cast<qint64>(rows.size()));
+    }
     TotalTime total;
     int r = FirstDataRow;
     for (const ResultRow &f : rows) {
@@ -88,6 +91,8 @@ WorkbookModel DetailReport::build(const ReportedTestInfo &info, const ResultTabl
         ReportSheet::setPictured(sheet, r, 12, ReportValues::gelDialReading(f[ResultRow::Gel], si), kFine);
         ++r;
     }
+    if (progress)
+        progress->setDone(static_cast<qint64>(rows.size()));
     const int lastRow = r - 1;
     const int dataRows = static_cast<int>(rows.size());
     for (int c = 5; c <= 12; ++c) {

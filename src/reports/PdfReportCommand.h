@@ -6,6 +6,7 @@
 
 class Prompts;
 struct ReportSource;
+struct TestComparison;
 
 class PdfReportCommand {
 public:
@@ -14,4 +15,11 @@ public:
                        const QString &databaseLocation);
 
     static QString proposedPath(const QString &testName, const QString &workDir);
+
+    // The Compare Tests window's "Save PDF..." and "Save Workbook...": the same, for the comparison's page
+    // and workbook ("Comparison.pdf", "Comparison.xlsx" proposed).
+    static QString saveComparisonPdf(Prompts &prompts, const TestComparison &comparison, const QString &workDir,
+                                     const QString &databaseLocation);
+    static QString saveComparisonWorkbook(Prompts &prompts, const TestComparison &comparison, const QString &workDir,
+                                          const QString &databaseLocation);
 };

@@ -3,6 +3,7 @@
 #include "common/AppContext.h"
 #include "common/ProgramState.h"
 #include "platform/LongWork.h"
+#include "platform/OutputFile.h"
 #include "platform/Prompts.h"
 #include "reports/BriefReport.h"
 #include "reports/ReportFiles.h"
@@ -16,7 +17,6 @@
 #include "store/ProtectedFiles.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThread>
 
 #include <stdexcept>
@@ -149,15 +149,7 @@ void ReportCommands::writeTextReport(int openTestId, std::shared_ptr<const Resul
             if (progress.stopRequested())
                 return; // stopped: the file is not touched
             // Written beside the target and renamed at the end: a failure keeps an earlier file intact.
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly)) {
-                *failure = file.errorString();
-                return;
-            }
-            if (file.write(bytes) != bytes.size() || !file.commit()) {
-                *failure = file.errorString();
-                file.cancelWriting();
-            }
+            OutputFile::write(path, bytes, failure.get());
         },
         [&prompts, failure](const LongWork::Outcome &outcome) {
             const QString reason = failure->isEmpty() ? outcome.failureText() : *failure;

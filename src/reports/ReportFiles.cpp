@@ -8,7 +8,7 @@
 #include "reports/TextReport.h"
 #include "results/DerivedValues.h"
 #include "results/ResultGridModel.h"
-#include "results/RheologyModels.h"
+#include "results/RheologyProfile.h"
 
 #include <QStringList>
 
@@ -32,7 +32,7 @@ WorkbookModel detailWorkbook(const ReportedTestInfo &info, const ResultTable &ro
                              const DerivedValues &derived, WorkProgress *progress)
 {
     WorkbookModel book = DetailReport::build(info, rows, si, DetailReport::DerivedCells::from(derived), progress);
-    RheologySheet::add(book, info, RheologyModels::compute(rows, derived), si);
+    RheologySheet::add(book, info, RheologyProfile::of(rows, derived, si));
     return book;
 }
 

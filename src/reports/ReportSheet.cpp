@@ -2,7 +2,10 @@
 
 #include "common/NumberText.h"
 #include "reports/ReportedTestInfo.h"
+#include "store/SampleTime.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 namespace ReportSheet {
@@ -41,6 +44,17 @@ void writeLabelled(WorkbookModel::Sheet &sheet, int row, const QString &label, c
         sheet.setText(row, 2, *value);
 }
 
+std::optional<double> spreadsheetDateTime(const QString &shown)
+{
+    std::optional<QDateTime> t = SampleTime::fromStored(shown);
+    if (!t)
+        t = SampleTime::parse(shown, QLocale::c());
+    if (!t || !t->isValid())
+        return std::nullopt;
+    // Days since the spreadsheet's day 0 (1899-12-30), the time of day as the fraction.
+    return double(QDate(1899, 12, 30).daysTo(t->date())) + t->time().msecsSinceStartOfDay() / 86400000.0;
+}
+
 } // namespace
 
 void writeHeaderBlock(WorkbookModel::Sheet &sheet, const ReportedTestInfo &info)
@@ -48,7 +62,14 @@ void writeHeaderBlock(WorkbookModel::Sheet &sheet, const ReportedTestInfo &info)
     sheet.setText(1, 1, QStringLiteral("K7100 Test Report"));
     writeLabelled(sheet, 3, QStringLiteral("Test Name:"), info.testName);
     writeLabelled(sheet, 4, QStringLiteral("Fluid ID:"), info.mudId);
-    writeLabelled(sheet, 5, QStringLiteral("Sample Time:"), info.sampleTime);
+    // The sample time is a date-time value, as the spreadsheet keeps one; a text that is no date stays text.
+    if (const auto serial = info.sampleTime ? spreadsheetDateTime(*info.sampleTime) : std::nullopt) {
+        sheet.setText(5, 1, QStringLiteral("Sample Time:"));
+        sheet.setNumber(5, 2, *serial);
+        sheet.setNumberFormat(CellRange{5, 2, 5, 2}, SampleTimeFormat);
+    } else {
+        writeLabelled(sheet, 5, QStringLiteral("Sample Time:"), info.sampleTime);
+    }
     writeLabelled(sheet, 6, QStringLiteral("Company:"), info.companyName);
     writeLabelled(sheet, 7, QStringLiteral("Description:"), info.desc);
 }

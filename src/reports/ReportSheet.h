@@ -4,6 +4,8 @@
 // repeats the heading rows on every printed page.
 #include "platform/WorkbookModel.h"
 
+#include <string>
+
 struct ReportedTestInfo;
 
 namespace ReportSheet {
@@ -13,6 +15,8 @@ constexpr uint32_t HeadingFill = 0xCCCCFF;
 // The detailed export's columns; the brief report uses the first twelve.
 constexpr int DetailColumns = 17;
 constexpr int BriefColumns = 12;
+// The number format of the sample time cell (row 5, column 2).
+inline const std::string SampleTimeFormat = "yyyy-mm-dd hh:mm:ss";
 
 // Row 1 "K7100 Test Report", rows 3 to 7 the labels and the related values in column 2 (a null value
 // leaves its cell empty). Every value is written as text.

@@ -12,8 +12,9 @@ ReportSource ReportSource::of(const ReportedTestInfo &info, ResultTable rows, co
     s.info = info;
     s.rows = std::move(rows);
     s.derived = derived;
-    s.models = RheologyModels::compute(s.rows, s.derived);
     s.si = si;
+    s.profile = RheologyProfile::of(s.rows, s.derived, si);
+    s.models = s.profile.first;
     return s;
 }
 

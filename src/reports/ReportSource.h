@@ -7,6 +7,7 @@
 #include "results/DerivedValues.h"
 #include "results/ResultRow.h"
 #include "results/RheologyModels.h"
+#include "results/RheologyProfile.h"
 #include <cstddef> // ResultRow.h uses size_t without including it
 
 #include <QSqlDatabase>
@@ -17,10 +18,13 @@ struct ReportSource {
     ReportedTestInfo info;
     ResultTable rows;
     DerivedValues derived;
+    // The rheology at every temperature the test was measured at; `models` are the first run's (what the
+    // single-test outputs show).
+    RheologyProfile profile;
     RheologyModels models;
     bool si = false;
 
-    // From rows already read (the open test); computes the models.
+    // From rows already read (the open test); computes the profile and the models.
     static ReportSource of(const ReportedTestInfo &info, ResultTable rows, const DerivedValues &derived, bool si);
 
     // The stored test whose name matches testName (letter case ignored), in EI (unitSystem 1) or SI (2).

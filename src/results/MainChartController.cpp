@@ -167,19 +167,24 @@ void MainChartController::showScaleButtons()
     setChecked(yLog ? controls_.yNormal : controls_.yLog, false);
 }
 
-void MainChartController::drawOpenTest(int type)
+void MainChartController::setSubtitle(const QString &text)
+{
+    model_.setSubtitle(text);
+}
+
+void MainChartController::drawOpenTest(int type, bool keepSubtitle)
 {
     const bool si = ctx_.state && ctx_.state->isSI();
+    const QString subtitle = keepSubtitle ? model_.subtitle() : QString();
     reset();
     const std::shared_ptr<const ResultTable> rows = openRows_ ? openRows_() : nullptr;
     const quint64 serial = ++drawSerial_;
     auto points = std::make_shared<QList<QPointF>>();
-    auto draw = [this, serial, type, si, points](const LongWork::Outcome &) {
+    auto draw = [this, serial, type, si, points, subtitle](const LongWork::Outcome &) {
         if (serial != drawSerial_)
             return; // a later drawing replaced this one
         builder_.drawPlotted(type, std::move(*points), si);
-        // The test's name stays under the title in every chart type, so a printed chart says what it shows.
-        model_.setSubtitle(ctx_.state ? ctx_.state->CurrentTestName : QString());
+        model_.setSubtitle(subtitle);
         applyModelCurves();
         showScaleButtons();
     };
@@ -213,9 +218,15 @@ void MainChartController::applyModelCurves()
         option->setEnabled(takesCurves);
         setChecked(option, curvesShown_);
     }
-    if (curvesShown_ && takesCurves && rheology_)
-        model_.setCurves(RheologyCurves::forChart(rheology_(), builder_.chartType()));
-    else
+    if (curvesShown_ && takesCurves && rheology_) {
+        // The legend says whose models they are: with an overlay two tests share the chart.
+        QList<ChartCurve> curves = RheologyCurves::forChart(rheology_(), builder_.chartType());
+        const QString name = ctx_.state ? ctx_.state->CurrentTestName : QString();
+        if (!name.isEmpty())
+            for (ChartCurve &c : curves)
+                c.label = QStringLiteral("%1 (%2)").arg(c.label, name);
+        model_.setCurves(curves);
+    } else
         model_.setCurves({});
 }
 
@@ -229,7 +240,7 @@ void MainChartController::showOpenTest()
         resetChart();
         return;
     }
-    drawOpenTest(0);
+    drawOpenTest(0, true);
     setScalesNormal();
 }
 

@@ -74,9 +74,12 @@ public:
     void setOverlayHooks(const OverlayCommand::Hooks &hooks);
 
     // The open test (CurrentTestName) was opened, retrieved or reloaded in new units: draws chart type 0
-    // with the test name as subtitle, selects entry 0 of the list and both "Normal" scales. With no test
-    // open it only resets the chart.
+    // keeping the subtitle the open command set (the test name when opened or retrieved; none after the
+    // reset of a reload), selects entry 0 of the list and both "Normal" scales. With no test open it only
+    // resets the chart.
     void showOpenTest();
+    // The open command's subtitle.
+    void setSubtitle(const QString &text);
     // Initial_Chart_Stress_Rate on its own: an empty, not-drawn chart.
     void resetChart();
 
@@ -101,7 +104,9 @@ public:
 
 private:
     void reset();
-    void drawOpenTest(int type);
+    // Resets and draws the open test in chart type k; the subtitle stays empty, as a reset leaves it, unless
+    // keepSubtitle (the open command's own drawing of type 0).
+    void drawOpenTest(int type, bool keepSubtitle = false);
     void showScaleButtons();
     void applyModelCurves();
 

@@ -266,14 +266,20 @@ ResultTable ResultQuery::readRows(int testId, const QString &testName, const Res
     while (q.next()) {
         if (progress_ && (table.size() & 4095) == 0)
             progress_->setDone(qint64(table.size()));
+        // A column another program left null is NaN from here on: the arithmetic carries it through as it
+        // carries a null, and it is shown and written as nothing, never as an invented 0.
+        auto value = [&q](int column) {
+            const QVariant v = q.value(column);
+            return v.isNull() ? std::numeric_limits<double>::quiet_NaN() : v.toDouble();
+        };
         StoredPoint p;
-        p.stepNo = q.value(0).toDouble();
-        p.time = q.value(1).toDouble();
-        p.temperature = q.value(2).toDouble();
-        p.speed = q.value(3).toDouble();
-        p.shearstress = q.value(4).toDouble();
-        p.gel = q.value(5).toDouble();
-        p.rbfactor = q.value(6).toDouble();
+        p.stepNo = value(0);
+        p.time = value(1);
+        p.temperature = value(2);
+        p.speed = value(3);
+        p.shearstress = value(4);
+        p.gel = value(5);
+        p.rbfactor = value(6);
         table.push_back(conversion.convert(p));
     }
     // next() also ends at a read error (a damaged page): the rows so far are then not the test.

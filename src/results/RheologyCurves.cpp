@@ -80,7 +80,8 @@ QList<ChartCurve> forChart(const RheologyModels &m, int chartType, int samples)
     };
     const Rheology::HerschelBulkleyFit &fit = m.fit;
     if (fit.tauY && fit.n && fit.K) {
-        curve(QStringLiteral("Herschel-Bulkley fit"), {200, 0, 0}, false,
+        // The curves' colours stay well apart from the test's blue and every overlay's colour.
+        curve(QStringLiteral("Herschel-Bulkley fit"), {0, 0, 0}, false,
               [&](double rate) { return *fit.tauY + *fit.K * std::pow(rate, *fit.n); });
     }
     auto powerLaw = [&](const QString &label, ChartColor color, const Rheology::PowerLaw &p) {
@@ -88,8 +89,8 @@ QList<ChartCurve> forChart(const RheologyModels &m, int chartType, int samples)
             curve(label, color, true,
                   [&](double rate) { return *p.K / Rheology::DynesPerDial * std::pow(rate, *p.n); });
     };
-    powerLaw(QStringLiteral("Power law, pipe"), {0, 140, 0}, m.pipe);
-    powerLaw(QStringLiteral("Power law, annulus"), {220, 130, 0}, m.annulus);
+    powerLaw(QStringLiteral("Power law, pipe"), {90, 0, 140}, m.pipe);
+    powerLaw(QStringLiteral("Power law, annulus"), {255, 105, 180}, m.annulus);
     return curves;
 }
 

@@ -1,61 +1,13 @@
 #include "results/RheologyModels.h"
 
 #include "results/DerivedValues.h"
+#include "results/FlowRuns.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
-
-bool rotating(double speed)
-{
-    return speed > 0.1;
-}
-
-// A maximal run of consecutive rotating steps whose speeds keep moving one way; neighbouring runs share
-// the step where the direction turns.
-struct StepRun {
-    int first = 0;
-    int last = 0;
-    int length() const { return last - first + 1; }
-    bool contains(int step) const { return step >= first && step <= last; }
-};
-
-std::vector<StepRun> stepRuns(const DerivedValues &d)
-{
-    std::vector<StepRun> runs;
-    const auto speed = [&](int s) { return s < int(d.LastSpeed.size()) ? d.LastSpeed[size_t(s)] : 0.0; };
-    int s = 1;
-    while (s <= d.LastStep) {
-        if (!rotating(speed(s))) {
-            ++s;
-            continue;
-        }
-        StepRun run{s, s};
-        int direction = 0; // -1 falling, +1 rising
-        while (run.last < d.LastStep && rotating(speed(run.last + 1))) {
-            const double here = speed(run.last);
-            const double next = speed(run.last + 1);
-            const int step = next < here ? -1 : (next > here ? 1 : 0);
-            if (step == 0 || (direction != 0 && step != direction))
-                break;
-            direction = step;
-            ++run.last;
-        }
-        runs.push_back(run);
-        // Where the direction turns, the turning step also starts the next run.
-        const bool turns = run.last < d.LastStep && rotating(speed(run.last + 1))
-            && speed(run.last + 1) != speed(run.last) && run.last > run.first;
-        s = turns ? run.last : run.last + 1;
-    }
-    return runs;
-}
-
-bool nearSpeed(double speed, int rpm)
-{
-    return std::fabs(speed - rpm) < (rpm >= 100 ? 10.0 : 0.5);
-}
 
 std::optional<double> positiveLog10(double value)
 {
@@ -71,7 +23,7 @@ std::optional<double> positiveLog10(double value)
 const FlowReading *FlowCurve::readingAt(int rpm) const
 {
     for (const FlowReading &r : readings)
-        if (nearSpeed(r.speed, rpm))
+        if (Rheology::nearSpeed(r.speed, rpm))
             return &r;
     return nullptr;
 }
@@ -85,15 +37,14 @@ std::optional<double> FlowCurve::dialAt(int rpm) const
 
 FlowCurve FlowCurve::of(const ResultTable &rows, const DerivedValues &d)
 {
-    FlowCurve curve;
-    const std::vector<StepRun> runs = stepRuns(d);
+    const std::vector<FlowRuns::StepSpan> runs = FlowRuns::monotonicRuns(d, 1, d.LastStep);
     if (runs.empty())
-        return curve;
-    const StepRun *chosen = nullptr;
+        return {};
+    const FlowRuns::StepSpan *chosen = nullptr;
     if (d.pairCount >= 1) {
         const int high = d.PairHighStep[1];
         const int low = d.PairLowStep[1];
-        for (const StepRun &run : runs)
+        for (const FlowRuns::StepSpan &run : runs)
             if (run.contains(high) && run.contains(low)) {
                 chosen = &run;
                 break;
@@ -101,24 +52,21 @@ FlowCurve FlowCurve::of(const ResultTable &rows, const DerivedValues &d)
     }
     if (!chosen) {
         chosen = &runs.front();
-        for (const StepRun &run : runs)
+        for (const FlowRuns::StepSpan &run : runs)
             if (run.length() > chosen->length())
                 chosen = &run;
     }
-    for (int s = chosen->first; s <= chosen->last; ++s) {
-        const int row = d.LastRow[size_t(s)];
-        if (row < 0 || row >= int(rows.size()))
-            continue;
-        const ResultRow &r = rows[size_t(row)];
-        curve.readings.push_back({s, row, d.LastSpeed[size_t(s)], r[ResultRow::ShearRate], d.LastDial[size_t(s)],
-                                  r[ResultRow::ShearStress]});
-    }
-    return curve;
+    return FlowRuns::curveOf(rows, d, *chosen);
 }
 
 // ---- the API RP 13D models
 
 namespace Rheology {
+
+bool nearSpeed(double speed, int rpm)
+{
+    return std::fabs(speed - rpm) < (rpm >= 100 ? 10.0 : 0.5);
+}
 
 PowerLaw powerLawPipe(std::optional<double> theta600, std::optional<double> theta300)
 {
@@ -238,7 +186,8 @@ HerschelBulkleyFit fitHerschelBulkley(const std::vector<RateStress> &readings)
     std::vector<double> distinct = rates;
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    if (distinct.size() < 3)
+    fit.speeds = int(distinct.size());
+    if (int(distinct.size()) < MinimumFitSpeeds)
         return fit;
 
     const double rateMax = distinct.back();
@@ -319,27 +268,13 @@ HerschelBulkleyFit fitHerschelBulkley(const std::vector<RateStress> &readings)
 
 // ---- everything for one test
 
-RheologyModels RheologyModels::compute(const ResultTable &rows, const DerivedValues &derived)
+RheologyModels RheologyModels::fromCurve(FlowCurve curve)
 {
     RheologyModels m;
-    m.flowCurve = FlowCurve::of(rows, derived);
+    m.flowCurve = std::move(curve);
     const FlowCurve &c = m.flowCurve;
-
-    if (derived.pairCount >= 1) {
-        m.pv = derived.PV[1];
-        m.yp = derived.YP[1];
-    }
     if (const auto t600 = c.dialAt(600))
         m.av = *t600 / 2.0;
-    auto gel = [](const std::vector<double> &table) -> std::optional<double> {
-        if (table.size() > 1 && table[1] != 0.0)
-            return table[1];
-        return std::nullopt;
-    };
-    m.gel10s = gel(derived.Gel10s);
-    m.gel10m = gel(derived.Gel10m);
-    m.gel30m = gel(derived.Gel30m);
-
     m.pipe = Rheology::powerLawPipe(c.dialAt(600), c.dialAt(300));
     m.annulus = Rheology::powerLawAnnulus(c.dialAt(100), c.dialAt(3));
     m.api = Rheology::apiHerschelBulkley(c.dialAt(600), c.dialAt(300), c.dialAt(6), c.dialAt(3));
@@ -348,5 +283,45 @@ RheologyModels RheologyModels::compute(const ResultTable &rows, const DerivedVal
     for (const FlowReading &r : c.readings)
         points.push_back({r.shearRate, r.dial});
     m.fit = Rheology::fitHerschelBulkley(points);
+    return m;
+}
+
+RheologyModels RheologyModels::compute(const ResultTable &rows, const DerivedValues &derived)
+{
+    RheologyModels m = fromCurve(FlowCurve::of(rows, derived));
+    if (derived.pairCount >= 1) {
+        m.pv = derived.PV[1];
+        m.yp = derived.YP[1];
+    }
+    auto gel = [](const std::vector<double> &table) -> std::optional<double> {
+        if (table.size() > 1 && table[1] != 0.0)
+            return table[1];
+        return std::nullopt;
+    };
+    m.gel10s = gel(derived.Gel10s);
+    m.gel10m = gel(derived.Gel10m);
+    m.gel30m = gel(derived.Gel30m);
+    return m;
+}
+
+RheologyModels RheologyModels::ofRun(const FlowRun &run, const DerivedValues &derived)
+{
+    RheologyModels m = fromCurve(run.curve);
+    m.temperature = run.temperature;
+    // The pair the derived values use: 600/300 rpm, or 300/100 rpm in a test without 600 rpm.
+    const auto high = m.flowCurve.dialAt(int(std::lround(derived.HighSpeed)));
+    const auto low = m.flowCurve.dialAt(int(std::lround(derived.LowSpeed)));
+    if (high && low) {
+        if (derived.Has600) {
+            m.pv = *high - *low;
+            m.yp = *low - *m.pv;
+        } else {
+            m.pv = (*high - *low) * 1.5;
+            m.yp = *high - *m.pv;
+        }
+    }
+    m.gel10s = run.gel10s;
+    m.gel10m = run.gel10m;
+    m.gel30m = run.gel30m;
     return m;
 }

@@ -15,15 +15,17 @@
 #include <vector>
 
 struct DerivedValues;
+struct FlowRun;
 
 // The last reading of one step of the flow curve.
 struct FlowReading {
     int step = 0;
-    int row = 0;          // result-row index of the reading
-    double speed = 0;     // rpm
-    double shearRate = 0; // 1/s, as the results show it
-    double dial = 0;      // Fann 35 dial equivalent, degrees
-    double stress = 0;    // shear stress in the unit system of the rows
+    int row = 0;            // result-row index of the reading
+    double speed = 0;       // rpm
+    double shearRate = 0;   // 1/s, as the results show it
+    double dial = 0;        // Fann 35 dial equivalent, degrees
+    double stress = 0;      // shear stress in the unit system of the rows
+    double temperature = 0; // in the unit system of the rows
 };
 
 // The steps of one flow curve: a run of consecutive steps whose rotor turns and whose speed keeps falling
@@ -42,6 +44,9 @@ struct FlowCurve {
 };
 
 namespace Rheology {
+
+// A speed is at a standard speed when within 10 rpm of it (100 rpm and up) or 0.5 rpm (below).
+bool nearSpeed(double speed, int rpm);
 
 // dyn/cm2 per Fann 35 dial degree.
 constexpr double DynesPerDial = 5.11;
@@ -64,7 +69,8 @@ struct HerschelBulkley {
 struct HerschelBulkleyFit : HerschelBulkley {
     std::optional<double> r2;
     std::optional<double> rms;
-    int points = 0;
+    int points = 0; // readings at a shear rate above zero
+    int speeds = 0; // distinct shear rates among them
 };
 
 // Pipe: n = 3.32 log10(θ600/θ300), K = 5.11 θ600 / 1022^n.
@@ -80,10 +86,14 @@ struct RateStress {
     double rate;   // 1/s
     double stress; // dial units
 };
+// The least-squares fit takes readings at four speeds or more: through three it would be an exact
+// interpolation (R² 1 whatever the fluid), which says nothing about how well the model fits.
+constexpr int MinimumFitSpeeds = 4;
+
 // Least squares over the readings with τy held within 0 ≤ τy ≤ the smallest stress: for each n the best
 // τy and K follow in closed form (a τy outside the bounds is moved to the nearer bound, which is exact as
 // the error is a convex quadratic in τy), and n is searched on a grid and refined by golden section.
-// Needs at least three readings at distinct shear rates above zero and a K above zero (stress rising with
+// Needs readings at MinimumFitSpeeds distinct shear rates above zero and a K above zero (stress rising with
 // shear rate); otherwise the result is unset apart from `points`.
 HerschelBulkleyFit fitHerschelBulkley(const std::vector<RateStress> &readings);
 
@@ -91,6 +101,9 @@ HerschelBulkleyFit fitHerschelBulkley(const std::vector<RateStress> &readings);
 
 struct RheologyModels {
     FlowCurve flowCurve;
+    // The run's temperature (mean of its readings, unit system of the rows); unset for a whole test's
+    // models.
+    std::optional<double> temperature;
 
     // Bingham plastic: PV and YP of the test's first PV/YP pair as the derived values give them (PV in cP,
     // YP in dial units), AV = θ600 / 2 in cP.
@@ -109,4 +122,11 @@ struct RheologyModels {
 
     // rows: a test's result rows; derived: what DerivedValues::fromResults made of them.
     static RheologyModels compute(const ResultTable &rows, const DerivedValues &derived);
+    // The models of one flow-curve run of a test (FlowRuns): PV and YP from the run's own readings with
+    // the pair the derived values use, the gels recorded after the run.
+    static RheologyModels ofRun(const FlowRun &run, const DerivedValues &derived);
+
+private:
+    // Everything the readings of a flow curve give: AV, power laws, Herschel-Bulkley, the fit.
+    static RheologyModels fromCurve(FlowCurve curve);
 };

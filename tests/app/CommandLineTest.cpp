@@ -350,9 +350,11 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwoAndOneLine)
         {{"copy", "--from", "a.db", "--to", "b.db", "--database", "c.db"}, "copy does not take --database"},
         {{"help", "frobnicate"}, "no command named \"frobnicate\""},
         {{"frobnicate"},
-         "no command named \"frobnicate\"; the commands are list, export, rheology, copy, audit, deleted and restore"},
+         "no command named \"frobnicate\"; the commands are list, export, rheology, compare, copy, "
+         "audit, deleted and restore"},
         {{"lsit", "--database", "x.db"},
-         "no command named \"lsit\"; the commands are list, export, rheology, copy, audit, deleted and restore"},
+         "no command named \"lsit\"; the commands are list, export, rheology, compare, "
+         "copy, audit, deleted and restore"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -486,4 +488,55 @@ TEST_F(CommandLineTest, PaperOfThePdfFollowsTheLocale)
         EXPECT_TRUE(PdfText::info(dir.file("r.pdf")).contains(QString::fromLatin1(size)))
             << PdfText::info(dir.file("r.pdf")).toStdString();
     }
+}
+
+// Readings another program stored with null columns: every output shows nothing there, never a 0.
+TEST_F(CommandLineTest, ANullStoredValueIsWrittenAsNothingNeverAsAnInventedZero)
+{
+    {
+        Database db;
+        ASSERT_TRUE(db.open(dir.file(Database::defaultFileName())));
+        QSqlQuery q(db.connection());
+        ASSERT_TRUE(q.exec("UPDATE TestResult SET Temperature = NULL, Gel = NULL WHERE TestId = 1 AND StepNo = 1"));
+        ASSERT_GT(q.numRowsAffected(), 0);
+    }
+    const Result r = k7100daq({QStringLiteral("export"), QStringLiteral("Mud A"), QStringLiteral("--csv"),
+                               QStringLiteral("c.csv"), QStringLiteral("--detail"), QStringLiteral("d.xlsx"),
+                               QStringLiteral("--text"), QStringLiteral("t.txt")},
+                              dir.path());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+
+    // The same reading as with the values present, its temperature and gel left empty.
+    const QStringList csv = QString::fromUtf8(readFile(dir.file("c.csv"))).split("\r\n");
+    EXPECT_EQ(csv.at(2), "1,60,,1021.38,600,64.035,30.018,,1,60");
+    // Step 2 still has its values.
+    EXPECT_FALSE(csv.at(csv.size() - 2).contains(",,")) << csv.at(csv.size() - 2).toStdString();
+
+    QString error;
+    const QStringList detail = Openpyxl::cells(dir.file("d.xlsx"), &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const auto cellOf = [&detail](const QString &name) -> QString {
+        for (const QString &line : detail)
+            if (line.startsWith(name + QLatin1Char('\t')))
+                return line.section(QLatin1Char('\t'), 1);
+        return QStringLiteral("(none)");
+    };
+    EXPECT_EQ(cellOf("Sheet1!A12"), "1");      // step
+    EXPECT_EQ(cellOf("Sheet1!D12"), "(none)"); // temperature
+    EXPECT_EQ(cellOf("Sheet1!I12"), "(none)"); // gel
+    EXPECT_EQ(cellOf("Sheet1!L12"), "(none)"); // gel dial reading
+    EXPECT_NE(cellOf("Sheet1!G12"), "(none)"); // shear stress is there
+
+    const QList<QByteArray> text = readFile(dir.file("t.txt")).split('\n');
+    bool sawStepOne = false;
+    for (const QByteArray &line : text) {
+        if (!line.startsWith("1,"))
+            continue;
+        sawStepOne = true;
+        const QList<QByteArray> fields = line.trimmed().split(',');
+        ASSERT_GE(fields.size(), 9) << line.toStdString();
+        EXPECT_EQ(fields[2], "") << line.toStdString();
+        EXPECT_FALSE(line.contains("NaN")) << line.toStdString();
+    }
+    EXPECT_TRUE(sawStepOne);
 }

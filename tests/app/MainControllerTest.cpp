@@ -240,11 +240,35 @@ TEST_F(MainControllerTest, ARetrievedTestTheDatabaseRefusesAtFirstIsStoredOnALat
     EXPECT_TRUE(prompts.messageTexts().isEmpty()) << prompts.messageTexts().join("|").toStdString();
 }
 
-TEST_F(MainControllerTest, CancelInTheNamingDialogStoresNothing)
+// Cancelling the naming of a retrieved test asks first; No names it again, Yes discards the readings and
+// the status says so (not that the retrieve succeeded).
+TEST_F(MainControllerTest, CancelInTheNamingDialogAsksAndOnlyYesDiscardsTheReadings)
 {
-    answerRelatedDialog(QStringLiteral("Never stored"), false);
+    prompts.messageAnswers = {MsgAnswer::No, MsgAnswer::Yes};
+    const auto cancel = [] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_TRUE(dialog);
+        ASSERT_EQ(dialog->objectName(), "frmRelated");
+        dialog->findChild<QPushButton *>("cmdCancel")->click();
+    };
+    int namings = 0;
+    QTimer::singleShot(0, [&] {
+        ++namings;
+        cancel();
+        QTimer::singleShot(0, [&] { // the dialog again, after No
+            ++namings;
+            cancel();
+        });
+    });
     window->MenuFileRetrieve_Click();
     finishRetrieve();
+    EXPECT_EQ(namings, 2);
+    ASSERT_EQ(prompts.records.size(), 2);
+    for (const PromptRecord &asked : prompts.records) {
+        EXPECT_EQ(asked.text, QStringLiteral("Discard the 2 readings retrieved from the K7100?"));
+        EXPECT_EQ(asked.buttons, MsgButtons::YesNoDefaultNo);
+    }
+    EXPECT_EQ(window->statusPanel(QStringLiteral("Status"))->text(), MainController::discardedStatus());
     EXPECT_EQ(storedPoints(), 0);
     EXPECT_TRUE(state.CurrentTestName.isEmpty());
     EXPECT_FALSE(window->findChild<QPushButton *>("RelatedInfo")->isEnabled());
@@ -252,6 +276,20 @@ TEST_F(MainControllerTest, CancelInTheNamingDialogStoresNothing)
     q.exec("SELECT count(*) FROM RelatedInfo");
     q.next();
     EXPECT_EQ(q.value(0).toInt(), 0);
+}
+
+TEST_F(MainControllerTest, NoToDiscardingReturnsToTheNamingAndTheReadingsAreStored)
+{
+    prompts.messageAnswers = {MsgAnswer::No};
+    QTimer::singleShot(0, [this] {
+        QApplication::activeModalWidget()->findChild<QPushButton *>("cmdCancel")->click();
+        answerRelatedDialog(QStringLiteral("Kept"), true);
+    });
+    window->cmdRetrieve_Click();
+    finishRetrieve();
+    EXPECT_EQ(prompts.messageTexts(), QStringList{"Discard the 2 readings retrieved from the K7100?"});
+    EXPECT_EQ(storedPoints(), 2);
+    EXPECT_EQ(state.CurrentTestName, QStringLiteral("Kept"));
 }
 
 TEST_F(MainControllerTest, ActivationAfterAUnitChangeRedrawsTheOpenTestOnly)
@@ -266,9 +304,11 @@ TEST_F(MainControllerTest, ActivationAfterAUnitChangeRedrawsTheOpenTestOnly)
     window->Form_Activate(); // UnitsChanged not set: nothing is redrawn
     EXPECT_EQ(controller->grid().data(controller->grid().index(0, 5)).toString(), eiStress);
 
+    EXPECT_EQ(controller->chart().model().subtitle(), QStringLiteral("T1"));
     window->noteUnitsChanged();
     window->Form_Activate();
     EXPECT_FALSE(window->unitsChanged());
+    EXPECT_EQ(controller->chart().model().subtitle(), QString()) << "the reload's reset leaves no subtitle";
     EXPECT_FALSE(state.NewTestMode) << "the reloaded test is the one the dialogs edit";
     EXPECT_NE(controller->grid().headerData(2, Qt::Horizontal).toString(), eiHeader);
     EXPECT_NE(controller->grid().data(controller->grid().index(0, 5)).toString(), eiStress);
@@ -335,12 +375,14 @@ TEST_F(MainControllerTest, FileMenuCarriesTheDatabaseCommandsAfterOpenAndRetriev
                            "menureport",
                            "MenuFilePdf",
                            "MenuFileRheology",
+                           "MenuFileCompare",
                            "MenuFilePrint",
                            "-",
                            "MenuSetup",
                            "menureset",
                            "-",
                            "MenuFileExit"}));
+    EXPECT_TRUE(captions.contains("Compare &Tests..."));
     EXPECT_TRUE(captions.contains("&Import Recovered Test..."));
     EXPECT_TRUE(captions.contains("&Check Database"));
     EXPECT_TRUE(captions.contains("&Back Up Database..."));

@@ -2,6 +2,7 @@
 // curves over the stress charts and the PDF lab report from the File menu.
 #include "platform/ChartView.h"
 #include "results/MainChartController.h"
+#include "results/ResultChartBuilder.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/PdfText.h"
 
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QXYSeries>
+#include <cmath>
 
 namespace {
 
@@ -83,9 +85,10 @@ TEST_F(RheologyWindowTest, TheWindowShowsTheModelsOfTheOpenTestInItsUnits)
           "Herschel-Bulkley, least squares|Readings|6|"})
         EXPECT_TRUE(models.contains(QString::fromUtf8(row))) << row << "\n" << models.join('\n').toStdString();
     // The flow curve is steps 1 to 6; the 3 rpm gel readings of steps 9 and 12 are not in it.
+    // Each reading with its temperature; none is off the run's.
     EXPECT_EQ(readings,
-              QStringList({"1|600.0|1021.38|60.00", "2|300.0|510.69|40.00", "3|200.0|340.46|32.00",
-                           "4|100.0|170.23|23.00", "5|6.0|10.21|8.00", "6|3.0|5.11|7.00"}));
+              QStringList({"1|600.0|1021.38|60.00|120.0|", "2|300.0|510.69|40.00|120.0|", "3|200.0|340.46|32.00|120.0|",
+                           "4|100.0|170.23|23.00|120.0|", "5|6.0|10.21|8.00|120.0|", "6|3.0|5.11|7.00|120.0|"}));
 
     // In metric units, after the setup screen changed them: a dial degree is 5.11 dyn/cm2.
     state.UnitSystem = UnitsSI;
@@ -110,10 +113,10 @@ TEST_F(RheologyWindowTest, ModelCurvesAreDrawnOnTheStressChartsWhenAsked)
 
     option->setChecked(true);
     ASSERT_EQ(chart.curves().size(), 3);
-    EXPECT_EQ(chart.curves().at(0).label, "Herschel-Bulkley fit");
+    EXPECT_EQ(chart.curves().at(0).label, "Herschel-Bulkley fit (Mud A)");
     view->refresh();
     ASSERT_EQ(view->drawnCurves().size(), 3u);
-    EXPECT_EQ(view->drawnCurves().at(1)->name(), "Power law, pipe");
+    EXPECT_EQ(view->drawnCurves().at(1)->name(), "Power law, pipe (Mud A)");
     EXPECT_TRUE(view->chart()->legend()->isVisible());
     // The fitted curve ends on the 600 rpm reading: 60 degrees shown as 64.035 lb/100ft2.
     EXPECT_NEAR(chart.curves().at(0).points.last().y(), 60 * 5.11 / 4.788, 0.5);
@@ -140,7 +143,21 @@ TEST_F(RheologyWindowTest, ModelCurvesAreDrawnOnTheStressChartsWhenAsked)
     });
     window->cmdOverlap_Click();
     EXPECT_EQ(chart.seriesCount(), 2);
-    EXPECT_EQ(chart.curves().size(), 3);
+    ASSERT_EQ(chart.curves().size(), 3);
+    // No curve shares (or comes near) a colour with the test, the overlay, or any further overlay.
+    const auto apart = [](const ChartColor &a, const ChartColor &b) {
+        return std::hypot(a.red - b.red, a.green - b.green, a.blue - b.blue) >= 100;
+    };
+    for (const ChartCurve &c : chart.curves()) {
+        EXPECT_TRUE(c.label.endsWith(QStringLiteral(" (Mud A)"))) << c.label.toStdString();
+        for (int s = 0; s < 8; ++s)
+            EXPECT_TRUE(apart(c.color, ResultChartBuilder::seriesColor(s))) << c.label.toStdString() << " vs " << s;
+        for (const ChartCurve &other : chart.curves()) {
+            if (&other != &c) {
+                EXPECT_TRUE(apart(c.color, other.color)) << c.label.toStdString();
+            }
+        }
+    }
     option->setChecked(false);
     EXPECT_TRUE(chart.curves().isEmpty());
     EXPECT_EQ(chart.seriesCount(), 2);

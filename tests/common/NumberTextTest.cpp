@@ -205,9 +205,9 @@ TEST(NumberTextRounding, HalfAwayFromZeroAndHalfEvenOnTheDecimalForm)
     }
 }
 
-TEST(NumberTextFormat, NonFiniteValuesAreNamedNotGarbled)
+TEST(NumberTextFormat, NonFiniteValuesAreNamedNotGarbledAndANullShowsNothing)
 {
-    EXPECT_EQ(Format(std::numeric_limits<double>::quiet_NaN(), "##0.0#"), "NaN");
+    EXPECT_EQ(Format(std::numeric_limits<double>::quiet_NaN(), "##0.0#"), "");
     EXPECT_EQ(Format(-std::numeric_limits<double>::infinity(), "0"), "-Inf");
     EXPECT_EQ(Text(std::numeric_limits<double>::infinity()), "Inf");
 }

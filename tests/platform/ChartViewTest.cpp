@@ -18,6 +18,7 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QScatterSeries>
+#include <QSignalSpy>
 #include <QSplineSeries>
 #include <QTest>
 #include <QValueAxis>
@@ -364,4 +365,38 @@ TEST_F(ChartViewTest, RenderingIntoAPdfPageDrawsShapesAndText)
     const QString out = QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
     EXPECT_TRUE(out.contains("Shear Stress Vs. Shear Rate")) << out.toStdString();
     EXPECT_TRUE(out.contains("Herschel-Bulkley fit"));
+}
+
+TEST_F(ChartViewTest, SeriesGivenMarkersDrawThemAtTheirPointsEachItsOwnAndInTheLegend)
+{
+    model.setSize(3, 2);
+    for (int s = 0; s < 3; ++s) {
+        model.setSeriesPoints(s, pts({{1, 1.0 + s}, {2, 2.0 + s}}));
+        model.setSeriesLabel(s, QStringLiteral("Test %1").arg(s));
+        model.setSeriesColor(s, {50 * s, 0, 0});
+    }
+    view.refresh();
+    // Without markers: the chart's own points, the legend's own boxes.
+    EXPECT_TRUE(view.drawnSeries(0)->lightMarker().isNull());
+    EXPECT_NE(view.chart()->legend()->markerShape(), QLegend::MarkerShapeFromSeries);
+
+    QSignalSpy rebuilt(&model, &ChartModel::structureChanged);
+    model.setSeriesMarker(0, MarkerShape::Circle);
+    model.setSeriesMarker(1, MarkerShape::Square);
+    model.setSeriesMarker(1, MarkerShape::Square); // no change, no rebuild
+    EXPECT_EQ(rebuilt.count(), 2);
+    EXPECT_EQ(model.seriesMarker(1), MarkerShape::Square);
+    EXPECT_EQ(model.seriesMarker(2), MarkerShape::Default);
+    EXPECT_EQ(model.seriesMarker(7), MarkerShape::Default); // no such series
+    view.refresh();
+    const QImage circle = view.drawnSeries(0)->lightMarker();
+    const QImage square = view.drawnSeries(1)->lightMarker();
+    ASSERT_FALSE(circle.isNull());
+    ASSERT_FALSE(square.isNull());
+    EXPECT_NE(circle, square);
+    // A circle leaves the image's corners empty, a square fills them.
+    EXPECT_EQ(qAlpha(circle.pixel(circle.width() / 8, circle.height() / 8)), 0);
+    EXPECT_GT(qAlpha(square.pixel(square.width() / 8, square.height() / 8)), 0);
+    EXPECT_TRUE(view.drawnSeries(2)->lightMarker().isNull());
+    EXPECT_EQ(view.chart()->legend()->markerShape(), QLegend::MarkerShapeFromSeries);
 }

@@ -116,6 +116,41 @@ TEST(ThreadedWork, LongWorkShowsItsProgressAndCancelAsksItToStop)
     EXPECT_TRUE(cancelVisible);
 }
 
+// A work that counts its records says "Writing Record: k of n" in its window and to the status bar (the
+// signal), from the start; once it has ended the status is told it is over.
+TEST(ThreadedWork, ACountedWorkShowsItsCountInTheWindowAndTellsTheStatusBar)
+{
+    ThreadedWork work;
+    work.setShowDelay(0);
+    work.setLingerTime(0);
+    QSemaphore counted;
+    QSemaphore seen;
+    QStringList told;
+    QObject::connect(&work, &ThreadedWork::progressCounted, [&](const QString &text) { told << text; });
+    QString windowLabel;
+    QTimer::singleShot(0, [&] {
+        counted.acquire();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return told.contains(QStringLiteral("Writing Record: 7 of 10")); }, 5000));
+        WorkProgressWindow *window = work.progressWindow();
+        ASSERT_NE(window, nullptr);
+        window->updateProgress();
+        windowLabel = window->label();
+        seen.release();
+    });
+    runToEnd(work, QStringLiteral("Writing the detailed workbook..."), LongWork::Stop::NotOffered,
+             [&](WorkProgress &progress) {
+                 progress.beginPart(10);
+                 progress.setCountText(QStringLiteral("Writing Record: %1 of %2"), 10);
+                 progress.setDone(7);
+                 counted.release();
+                 seen.acquire();
+             });
+    EXPECT_EQ(windowLabel, QStringLiteral("Writing Record: 7 of 10"));
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_EQ(told.last(), QString()) << told.join('|').toStdString();
+    EXPECT_EQ(told.count(QStringLiteral("Writing Record: 7 of 10")), 1);
+}
+
 TEST(ThreadedWork, WithoutCancelTheWindowCannotBeClosedBeforeTheWorkEnds)
 {
     ThreadedWork work;

@@ -1,4 +1,5 @@
 #include "reports/DetailReport.h"
+#include "platform/WorkProgress.h"
 #include "reports/ReportSheet.h"
 #include "results/DerivedValues.h"
 #include "tests/reports/BorderShorthands.h"
@@ -47,13 +48,30 @@ TEST(DetailReport, headerBlock_labelsAndRelatedValues_textStaysText_nullLeavesTh
                     txt(4, 1, QStringLiteral("Fluid ID:")),
                     txt(4, 2, QStringLiteral("-12")),
                     txt(5, 1, QStringLiteral("Sample Time:")),
-                    txt(5, 2, QStringLiteral("2024-03-14 10:30")),
+                    // 2024-03-14 10:30 as the spreadsheet's date-time number.
+                    {5, 2, 45365.0 + 10.5 / 24, {}, ReportSheet::SampleTimeFormat},
                     txt(6, 1, QStringLiteral("Company:")),
                     none(6, 2),
                     txt(7, 1, QStringLiteral("Description:")),
                     txt(7, 2, QStringLiteral("Hot rolled 16 h at 150°F")),
                     none(8, 1),
                 });
+}
+
+TEST(DetailReport, recordsAreCountedForTheStatusWhileTheyAreWritten)
+{
+    ResultTable rows;
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back(ReportFixtures::eiRows().front());
+    WorkProgress progress;
+    EXPECT_EQ(progress.countText(), QString());
+    DetailReport::build(ReportFixtures::eiInfo(), rows, false, {}, &progress);
+    EXPECT_EQ(progress.countText(), QStringLiteral("Writing Record: 3000 of 3000"));
+    progress.beginPart(5000); // the file is written next: the count follows, never past the records
+    progress.setDone(1200);
+    EXPECT_EQ(progress.countText(), QStringLiteral("Writing Record: 1200 of 3000"));
+    progress.setDone(4000);
+    EXPECT_EQ(progress.countText(), QStringLiteral("Writing Record: 3000 of 3000"));
 }
 
 TEST(DetailReport, headingRows_allSeventeenColumns_EIandSI)

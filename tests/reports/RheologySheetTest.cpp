@@ -113,12 +113,12 @@ TEST(RheologySheet, MetricUnitsAndATestWithoutFlowCurve)
     const ResultTable rows = ReportFixtures::fannSixSpeedRows();
     WorkbookModel book;
     RheologySheet::add(book, ReportFixtures::eiInfo(),
-                       RheologyModels::compute(rows, DerivedValues::fromResults(rows, 2)), true);
+                       RheologyProfile::of(rows, DerivedValues::fromResults(rows, 2), true));
     const auto &si = book.sheets().front();
     expectCells(si, {txt(4, 2, "SI (stresses in dyn/cm2)"), txt(8, 4, "dyn/cm2"), pic(8, 3, 20 * 5.11, "0.00")});
 
     WorkbookModel empty;
-    RheologySheet::add(empty, ReportFixtures::eiInfo(), RheologyModels{}, false);
+    RheologySheet::add(empty, ReportFixtures::eiInfo(), RheologyProfile{});
     const auto &e = empty.sheets().front();
     // Every model N/A, the readings table only its headings.
     expectCells(e,

@@ -87,6 +87,8 @@ struct ControllerTest : ::testing::Test {
     {
         state.CurrentTestName = name;
         openRows = rows;
+        chart->resetChart(); // as the open command does: reset, its subtitle, then chart type 0
+        chart->setSubtitle(name);
         chart->showOpenTest();
         chart->view()->refresh();
     }
@@ -146,7 +148,7 @@ TEST_F(ControllerTest, ChoosingAChartTypeRedrawsTheOpenTestInIt)
     choose(3);
     EXPECT_EQ(chart->model().title(), "Viscosity Vs. Speed");
     EXPECT_EQ(chart->model().xLabel(), "Speed(Rpm)");
-    EXPECT_EQ(chart->model().subtitle(), "Mud A");
+    EXPECT_EQ(chart->model().subtitle(), "") << "a chart-type change resets the chart, subtitle and all";
     EXPECT_EQ(chart->builder().chartType(), 3);
     EXPECT_EQ(xs(chart->view()->drawnSeries(0)->points()), QList<double>({3, 6, 100, 200, 300, 600}));
 

@@ -352,13 +352,22 @@ TEST(RheologyFit, TooFewReadingsGiveNoFitAndFallingOnesAPoorOne)
     const auto two = Rheology::fitHerschelBulkley({{511, 40}, {1022, 60}});
     EXPECT_FALSE(two.tauY || two.n || two.K || two.r2 || two.rms);
     EXPECT_EQ(two.points, 2);
-    // Three readings but two at the same rate, and a standing rotor that is left out.
-    const auto sameRate = Rheology::fitHerschelBulkley({{511, 40}, {511, 41}, {1022, 60}, {0, 5}});
+    // Four readings but two at the same rate, and a standing rotor that is left out.
+    const auto sameRate = Rheology::fitHerschelBulkley({{511, 40}, {511, 41}, {1022, 60}, {170, 25}, {0, 5}});
     EXPECT_FALSE(sameRate.n);
-    EXPECT_EQ(sameRate.points, 3);
+    EXPECT_EQ(sameRate.points, 4);
+    EXPECT_EQ(sameRate.speeds, 3);
+    // Three speeds: the three parameters would pass through them exactly (R² 1 whatever the fluid), so
+    // there is no fit below four.
+    const auto three = Rheology::fitHerschelBulkley({{170, 23}, {511, 40}, {1022, 60}});
+    EXPECT_FALSE(three.tauY || three.n || three.K || three.r2 || three.rms);
+    EXPECT_EQ(three.speeds, 3);
+    const auto four = Rheology::fitHerschelBulkley({{10, 8}, {170, 23}, {511, 40}, {1022, 60}});
+    EXPECT_TRUE(four.tauY && four.n && four.K && four.r2);
+    EXPECT_EQ(four.speeds, 4);
     // Stresses that fall with the shear rate: the best rising curve is nearly flat, and R² says how
     // little of the readings it explains.
-    const auto falling = Rheology::fitHerschelBulkley({{170, 30}, {511, 20}, {1022, 10}});
+    const auto falling = Rheology::fitHerschelBulkley({{100, 35}, {170, 30}, {511, 20}, {1022, 10}});
     ASSERT_TRUE(falling.r2);
     EXPECT_LT(*falling.r2, 0.5);
 }

@@ -85,8 +85,11 @@ TEST(RheologyTable, TextAndJsonCarryTheSameNamesUnitsAndValues)
     const QString text = RheologyTable::text(QStringLiteral("Mud \"A\""), m, false);
     const QStringList lines = text.split(QLatin1Char('\n'));
     EXPECT_EQ(lines.at(0), "Rheology of \"Mud \"A\"\" (EI units)");
-    EXPECT_TRUE(lines.contains("  Step  Speed (rpm)  Shear Rate (1/S)  Fann 35 Dial (deg)")) << text.toStdString();
-    EXPECT_TRUE(lines.contains("     2        300.0            510.69               40.00")) << text.toStdString();
+    EXPECT_TRUE(
+        lines.contains(QString::fromUtf8("  Step  Speed (rpm)  Shear Rate (1/S)  Fann 35 Dial (deg)  Temp (°F)  Off")))
+        << text.toStdString();
+    EXPECT_TRUE(lines.contains("     2        300.0            510.69               40.00      120.0"))
+        << text.toStdString();
     // Values right-aligned in one column; the model named on its first parameter only.
     const int header = int(lines.indexOf(QRegularExpression(QStringLiteral("^Model +Parameter +Value +Unit$"))));
     ASSERT_GE(header, 0) << text.toStdString();

@@ -27,6 +27,12 @@ TEST(SimFluidModel, shearStressOfEachModel)
         p.tempCoefficient = coeff;
         return p;
     };
+    // The viscous part thins by exp(-0.01 per °F) and the yield stress by exp(-0.005 per °F) above 77 °F.
+    auto yieldThinning = [&](K kind, double visc, double yield, double k, double n) {
+        FluidModel::Parameters p = params(kind, visc, yield, k, n, 0.01);
+        p.yieldTempCoefficient = 0.005;
+        return p;
+    };
     const QList<Case> cases{
         {"newtonian 100 cP at 1 1/s", params(K::Newtonian, 100, 0, 0, 1), 1.0, 77, 1.0},
         {"newtonian 100 cP at 300 rpm", params(K::Newtonian, 100, 0, 0, 1), 510.69, 77, 510.69},
@@ -38,6 +44,10 @@ TEST(SimFluidModel, shearStressOfEachModel)
         {"hotter is thinner", params(K::Newtonian, 100, 0, 0, 1, 0.01), 100.0, 177, 100.0 * std::exp(-1.0)},
         {"colder is thicker", params(K::Newtonian, 100, 0, 0, 1, 0.01), 100.0, 27, 100.0 * std::exp(0.5)},
         {"yield does not thin", params(K::Bingham, 10, 50, 0, 1, 0.01), 100.0, 177, 50 + 10 * std::exp(-1.0)},
+        {"bingham yield thins when told to", yieldThinning(K::Bingham, 10, 50, 0, 1), 100.0, 177,
+         50 * std::exp(-0.5) + 10 * std::exp(-1.0)},
+        {"herschel-bulkley yield thins when told to", yieldThinning(K::HerschelBulkley, 0, 10, 2, 0.5), 400.0, 127,
+         10 * std::exp(-0.25) + 2 * 20.0 * std::exp(-0.5)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,7 +165,8 @@ TEST(SimCommandLine, optionsReachTheSimulator)
                            QStringLiteral("1.234"),      QStringLiteral("--noise"),
                            QStringLiteral("0.5"),        QStringLiteral("--seed"),
                            QStringLiteral("9"),          QStringLiteral("--temp-coeff"),
-                           QStringLiteral("0.01"),       QStringLiteral("--gel-10s"),
+                           QStringLiteral("0.01"),       QStringLiteral("--yield-temp-coeff"),
+                           QStringLiteral("0.004"),      QStringLiteral("--gel-10s"),
                            QStringLiteral("24"),         QStringLiteral("--gel-10m"),
                            QStringLiteral("48"),         QStringLiteral("--memory"),
                            QStringLiteral("50"),         QStringLiteral("--store-interval"),
@@ -171,6 +182,7 @@ TEST(SimCommandLine, optionsReachTheSimulator)
     EXPECT_EQ(o.fluid.viscosityCp, 20.0);
     EXPECT_EQ(o.fluid.yieldStress, 48.0);
     EXPECT_EQ(o.fluid.tempCoefficient, 0.01);
+    EXPECT_EQ(o.fluid.yieldTempCoefficient, 0.004);
     EXPECT_EQ(o.fluid.gel10s, 24.0);
     EXPECT_EQ(o.fluid.gel10m, 48.0);
     EXPECT_EQ(o.rate, 20.0);
@@ -215,10 +227,11 @@ TEST(SimCommandLine, helpDocumentsEveryOptionAndReply)
     ASSERT_TRUE(cmd.parse({QStringLiteral("k7100sim"), QStringLiteral("--help")}));
     EXPECT_TRUE(cmd.helpRequested());
     const QString help = cmd.helpText();
-    for (const char *option :
-         {"--link",       "--verbose",  "--fluid",     "--viscosity",      "--yield",   "--consistency", "--index",
-          "--temp-coeff", "--ref-temp", "--gel-10s",   "--gel-10m",        "--ambient", "--heater-tau",  "--noise",
-          "--seed",       "--rate",     "--custom-rb", "--store-interval", "--memory",  "--fail"})
+    for (const char *option : {"--link",        "--verbose", "--fluid",      "--viscosity",        "--yield",
+                               "--consistency", "--index",   "--temp-coeff", "--yield-temp-coeff", "--ref-temp",
+                               "--gel-10s",     "--gel-10m", "--ambient",    "--heater-tau",       "--noise",
+                               "--seed",        "--rate",    "--custom-rb",  "--store-interval",   "--memory",
+                               "--fail"})
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
     for (const char *mode : {"silent-after", "pause", "garbage", "split", "drop-end", "disconnect-after"})
         EXPECT_TRUE(help.contains(QLatin1String(mode))) << mode;

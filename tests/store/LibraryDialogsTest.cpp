@@ -109,7 +109,7 @@ TEST_P(OpenTestDialog, OkCancelAndTypedNames)
     EXPECT_EQ(fx.state.CurrentTestName, "was open");
 }
 
-TEST_P(OpenTestDialog, AFreshDialogHasNothingChosenEvenWhenTheListTakesTheFocus)
+TEST_P(OpenTestDialog, AFreshDialogHasNothingChosenUntilEnterOnTheHighlightedEntry)
 {
     LibraryFixture fx(GetParam());
     fx.addTest(1, "older", 5);
@@ -126,12 +126,21 @@ TEST_P(OpenTestDialog, AFreshDialogHasNothingChosenEvenWhenTheListTakesTheFocus)
 
     child<QPushButton>(dialog, "cmdDelete")->click();
     EXPECT_TRUE(fx.prompts.records.isEmpty()) << "Delete with nothing chosen does nothing";
-    QTest::keyClick(&dialog, Qt::Key_Return); // Enter is OK
+    EXPECT_EQ(fx.count("SELECT count(*) FROM TestResult"), 10);
+
+    // Enter away from the list, with nothing chosen, is OK with nothing chosen.
+    QTest::keyClick(&dialog, Qt::Key_Return);
     ASSERT_EQ(fx.prompts.records.size(), 1);
     EXPECT_EQ(fx.prompts.records[0].text, "No test was selected!");
     EXPECT_EQ(fx.prompts.records[0].title, "No Selection Error.");
     EXPECT_EQ(dialog.result(), 0);
-    EXPECT_EQ(fx.count("SELECT count(*) FROM TestResult"), 10);
+
+    // Enter on the list opens the entry highlighted there, chosen with the keyboard alone.
+    list->setCurrentRow(1, QItemSelectionModel::NoUpdate);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.chosen(), QStringLiteral("older"));
+    EXPECT_EQ(fx.prompts.records.size(), 1);
 }
 
 TEST_P(OpenTestDialog, DeleteAsksFirstWithNoAsTheDefaultAndActsOnlyOnTheChosenTest)

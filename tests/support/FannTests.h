@@ -18,6 +18,7 @@ struct Step {
     double dial;
     double time = 60;  // time of the step's last point
     double gelDyn = 0; // gel column (dyn/cm2) of the step's last point
+    double temperatureF = 120;
 };
 
 // The "API Standard" sequence of a water-based mud: 600/300/200/100/6/3 rpm (60, 40, 32, 23, 8, 7), then a
@@ -28,6 +29,29 @@ inline std::vector<Step> waterBasedMud()
             {100, 23}, {6, 8},      {3, 7},
             {600, 61}, {0, 0, 10},  {3, 12, 60, 12 * 5.11},
             {600, 61}, {0, 0, 600}, {3, 18, 60, 18 * 5.11}};
+}
+
+// The same mud measured at 120, 150 and 200 °F, thinning as it heats, with a 10-second gel after the first
+// flow curve and a 10-minute gel after the last: three flow-curve runs (steps 1-6, 10-15 and 16-21).
+inline std::vector<Step> threeTemperatures()
+{
+    std::vector<Step> steps;
+    auto curve = [&](double temperatureF, std::vector<double> dials) {
+        const double speeds[] = {600, 300, 200, 100, 6, 3};
+        for (size_t i = 0; i < dials.size(); ++i)
+            steps.push_back({speeds[i], dials[i], 60, 0, temperatureF});
+    };
+    auto gel = [&](double temperatureF, double rest, double dial) {
+        steps.push_back({600, 61, 60, 0, temperatureF});
+        steps.push_back({0, 0, rest, 0, temperatureF});
+        steps.push_back({3, dial, 60, dial * 5.11, temperatureF});
+    };
+    curve(120, {60, 40, 32, 23, 8, 7});
+    gel(120, 10, 12);
+    curve(150, {50, 33, 26, 18, 6, 5});
+    curve(200, {41, 27, 21, 14, 5, 4});
+    gel(200, 600, 9);
+    return steps;
 }
 
 inline std::vector<Step> oilBasedMud()
@@ -48,7 +72,7 @@ inline void add(const QSqlDatabase &db, int testId, const QString &name, const s
     q.addBindValue(name);
     q.addBindValue(mudId);
     ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
-    q.prepare(QStringLiteral("INSERT INTO TestResult VALUES (?, ?, ?, 120, ?, ?, ?, 1)"));
+    q.prepare(QStringLiteral("INSERT INTO TestResult VALUES (?, ?, ?, ?, ?, ?, ?, 1)"));
     int stepNo = 1;
     for (const Step &s : steps) {
         for (int i = 0; i < pointsPerStep; ++i) {
@@ -56,6 +80,7 @@ inline void add(const QSqlDatabase &db, int testId, const QString &name, const s
             q.addBindValue(testId);
             q.addBindValue(stepNo);
             q.addBindValue(last ? s.time : s.time * i / pointsPerStep);
+            q.addBindValue(s.temperatureF);
             q.addBindValue(s.speed);
             q.addBindValue((last ? s.dial : s.dial * 0.9) * 5.11);
             q.addBindValue(last ? s.gelDyn : 0.0);

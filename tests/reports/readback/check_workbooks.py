@@ -7,6 +7,7 @@ checks that the file holds exactly the cells of the model dump: the same numbers
 data cells are numbers shown through their report picture, "N/A" the only text. Exits non-zero and lists
 every difference otherwise.
 """
+import datetime
 import glob
 import json
 import math
@@ -22,7 +23,12 @@ LINES = {"none": None, "thin": "thin", "medium": "medium", "thick": "thick"}
 def check_cell(where, cell, expected, problems):
     kind = expected["kind"]
     value = cell.value
-    if kind == "number":
+    if kind == "number" and cell.is_date and isinstance(value, datetime.datetime):
+        # A date-time value (openpyxl reads a number with a date format as one): compared as its serial.
+        value = (value - datetime.datetime(1899, 12, 30)).total_seconds() / 86400
+        if not math.isclose(value, expected["value"], rel_tol=1e-12):
+            problems.append(f"{where}: expected the date-time {expected['value']!r}, found {cell.value!r}")
+    elif kind == "number":
         if cell.data_type != "n" or isinstance(value, bool) or not isinstance(value, (int, float)):
             problems.append(f"{where}: expected the number {expected['value']!r}, found {value!r} ({cell.data_type})")
         elif not math.isclose(value, expected["value"], rel_tol=1e-14, abs_tol=1e-300):
