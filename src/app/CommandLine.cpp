@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -499,10 +500,12 @@ int CommandLine::run(const Request &request, const QString &workDir, QTextStream
                 name, source.info.mudId,
                 source.info.sampleTime ? std::optional(SampleTime::displayStored(*source.info.sampleTime))
                                        : std::nullopt};
-            if (request.json)
-                out << QString::fromUtf8(
-                    QJsonDocument(RheologyProfileTable::json(facts, source.profile)).toJson(QJsonDocument::Indented));
-            else
+            if (request.json) {
+                QJsonObject json = RheologyProfileTable::json(facts, source.profile);
+                if (source.info.calibration)
+                    json[QStringLiteral("calibrationCheck")] = *source.info.calibration;
+                out << QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented));
+            } else
                 out << RheologyProfileTable::text(facts, source.profile);
             break;
         }

@@ -64,15 +64,19 @@ void CalibrationCheckRecord::judge()
 
 QString CalibrationState::text() const
 {
+    return QStringLiteral("Calibration check: ") + value();
+}
+
+QString CalibrationState::value() const
+{
     QString word;
     switch (kind) {
-    case Kind::None: return QStringLiteral("Calibration check: none");
+    case Kind::None: return QStringLiteral("none");
     case Kind::Passed: word = QStringLiteral("passed"); break;
     case Kind::Failed: word = QStringLiteral("failed"); break;
     case Kind::Overdue: word = QStringLiteral("overdue"); break;
     }
-    return QStringLiteral("Calibration check: %1, %2")
-        .arg(checkedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")), word);
+    return QStringLiteral("%1, %2").arg(checkedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")), word);
 }
 
 std::optional<qint64> CalibrationRecords::store(const CalibrationCheckRecord &check)
@@ -272,9 +276,10 @@ bool CalibrationRecords::linkTest(qint64 testId, const QString &workstation, con
     }
     if (!check)
         return true;
-    q.prepare(QStringLiteral("INSERT INTO TestCalibration (TestId, CheckId) VALUES (?, ?)"));
+    q.prepare(QStringLiteral("INSERT INTO TestCalibration (TestId, CheckId, RecordedAt) VALUES (?, ?, ?)"));
     q.addBindValue(testId);
     q.addBindValue(check->checkId);
+    q.addBindValue(SampleTime::toStored(at));
     if (!q.exec()) {
         lastError_ = StoreError::describe(q.lastError());
         return false;
@@ -282,23 +287,26 @@ bool CalibrationRecords::linkTest(qint64 testId, const QString &workstation, con
     return true;
 }
 
-CalibrationState CalibrationRecords::stateOfTest(qint64 testId, const QDateTime &testTime) const
+CalibrationState CalibrationRecords::stateOfTest(qint64 testId) const
 {
     CalibrationState state;
     if (!RecordTables::present(db_))
         return state;
     QSqlQuery q(db_);
-    q.prepare(QStringLiteral("SELECT CheckId FROM TestCalibration WHERE TestId = ?"));
+    q.prepare(QStringLiteral("SELECT CheckId, RecordedAt FROM TestCalibration WHERE TestId = ?"));
     q.addBindValue(testId);
     if (!q.exec() || !q.next())
         return state;
-    const auto check = find(q.value(0).toLongLong());
+    const qint64 checkId = q.value(0).toLongLong();
+    const QDateTime recordedAt = SampleTime::fromStored(q.value(1)).value_or(QDateTime());
+    q.finish();
+    const auto check = find(checkId);
     if (!check)
         return state;
     state.checkedAt = check->checkedAt;
     if (check->verdict != CalibrationCheckRecord::passed())
         state.kind = CalibrationState::Kind::Failed;
-    else if (testTime.isValid() && isOverdue(check, LabSettings(db_).calibrationIntervalDays(), testTime))
+    else if (recordedAt.isValid() && isOverdue(check, LabSettings(db_).calibrationIntervalDays(), recordedAt))
         state.kind = CalibrationState::Kind::Overdue;
     else
         state.kind = CalibrationState::Kind::Passed;

@@ -62,6 +62,8 @@ struct CalibrationState {
     QDateTime checkedAt; // of the check that preceded the test; invalid for None
     // "Calibration check: 2026-12-01 09:30, passed", "Calibration check: none".
     QString text() const;
+    // The same without "Calibration check: " ("2026-12-01 09:30, passed", "none").
+    QString value() const;
 };
 
 class CalibrationRecords {
@@ -87,12 +89,12 @@ public:
     static bool isOverdue(const std::optional<CalibrationCheckRecord> &lastPassed, int intervalDays,
                           const QDateTime &now);
 
-    // Links a test to the check that preceded it on this workstation (none: no link), inside the caller's
-    // write transaction.
+    // Links a test recorded `at` to the check that preceded it on this workstation (none: no link), inside
+    // the caller's write transaction.
     bool linkTest(qint64 testId, const QString &workstation, const QDateTime &at);
     // What the test's link says: its check's verdict, "overdue" when the check passed but more than the
-    // lab's interval before the test, none when the test has no link.
-    CalibrationState stateOfTest(qint64 testId, const QDateTime &testTime) const;
+    // lab's interval before the test was recorded, none when the test has no link.
+    CalibrationState stateOfTest(qint64 testId) const;
 
     QString lastError() const { return lastError_; }
 

@@ -55,11 +55,12 @@ bool DeletedTests::moveIn(qint64 testId, const QString &testName, const AuditAct
     const QString order = SqlDialect::of(db_).storedOrder();
     QSqlError error;
     const bool moved =
-        run(QStringLiteral("INSERT INTO DeletedTest (DeletedId, DeletedAt, Workstation, UserName, TestId, TestName, "
-                           "MudId, SampleTime, CompanyName, \"Desc\", CheckId) "
-                           "SELECT %1, %2, %3, %3, TestId, TestName, MudId, SampleTime, CompanyName, \"Desc\", "
-                           "(SELECT CheckId FROM TestCalibration WHERE TestCalibration.TestId = RelatedInfo.TestId) "
-                           "FROM RelatedInfo WHERE TestId = ?")
+        run(QStringLiteral(
+                "INSERT INTO DeletedTest (DeletedId, DeletedAt, Workstation, UserName, TestId, TestName, "
+                "MudId, SampleTime, CompanyName, \"Desc\", CheckId, CheckRecordedAt) "
+                "SELECT %1, %2, %3, %3, r.TestId, r.TestName, r.MudId, r.SampleTime, r.CompanyName, r.\"Desc\", "
+                "c.CheckId, c.RecordedAt FROM RelatedInfo r "
+                "LEFT JOIN TestCalibration c ON c.TestId = r.TestId WHERE r.TestId = ?")
                 .arg(bound(db_, "BIGINT"), bound(db_, "TIMESTAMP"), bound(db_, "TEXT")),
             {deletedId, SampleTime::toStored(at), actor.workstation, actor.userName, testId})
         && run(QStringLiteral("INSERT INTO DeletedTestResult (DeletedId, Seq, TestId, %1) "
@@ -140,7 +141,7 @@ DeletedTests::RestoreOutcome DeletedTests::restore(qint64 deletedId, const QStri
         return RestoreOutcome::Failed;
     }
     QSqlQuery q(db_);
-    q.prepare(QStringLiteral("SELECT TestId, TestName, CheckId FROM DeletedTest WHERE DeletedId = ?"));
+    q.prepare(QStringLiteral("SELECT TestId, TestName, CheckId, CheckRecordedAt FROM DeletedTest WHERE DeletedId = ?"));
     q.addBindValue(deletedId);
     if (!q.exec()) {
         lastError_ = StoreError::describe(q.lastError());
@@ -151,6 +152,7 @@ DeletedTests::RestoreOutcome DeletedTests::restore(qint64 deletedId, const QStri
     const qint64 oldId = q.value(0).toLongLong();
     const QString oldName = q.value(1).toString();
     const QVariant checkId = q.value(2);
+    const QVariant checkRecordedAt = q.value(3);
     q.finish();
     const QString name = newName.trimmed().isEmpty() ? oldName : newName.trimmed();
     if (!newName.isEmpty() && newName.trimmed().isEmpty())
@@ -188,7 +190,8 @@ DeletedTests::RestoreOutcome DeletedTests::restore(qint64 deletedId, const QStri
                    .arg(ResultColumns, bound(db_, "BIGINT")),
                {id, deletedId})
         && (checkId.isNull()
-            || run(QStringLiteral("INSERT INTO TestCalibration (TestId, CheckId) VALUES (?, ?)"), {id, checkId}))
+            || run(QStringLiteral("INSERT INTO TestCalibration (TestId, CheckId, RecordedAt) VALUES (?, ?, ?)"),
+                   {id, checkId, checkRecordedAt}))
         && run(QStringLiteral("DELETE FROM DeletedTestResult WHERE DeletedId = ?"), {deletedId})
         && run(QStringLiteral("DELETE FROM DeletedTest WHERE DeletedId = ?"), {deletedId});
     if (!moved)

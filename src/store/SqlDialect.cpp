@@ -76,7 +76,8 @@ QStringList SqlDialect::recordStatements() const
                        "CheckId %1, RowNo %1, TargetStress %1, SpeedRpm %2, Measured %2, Error TEXT, "
                        "PercentError TEXT, ErrorCp %2, Within %1)")
             .arg(id, real),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS TestCalibration (TestId %1 PRIMARY KEY, CheckId %1)").arg(id),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS TestCalibration (TestId %1 PRIMARY KEY, CheckId %1, RecordedAt %2)")
+            .arg(id, time),
         QStringLiteral("CREATE TABLE IF NOT EXISTS AuditLog ("
                        "EntryId %1 PRIMARY KEY, At %2, Workstation TEXT, UserName TEXT, Action TEXT, "
                        "ObjectId %1, ObjectName TEXT, Detail TEXT)")
@@ -84,7 +85,7 @@ QStringList SqlDialect::recordStatements() const
         QStringLiteral("CREATE TABLE IF NOT EXISTS DeletedTest ("
                        "DeletedId %1 PRIMARY KEY, DeletedAt %2, Workstation TEXT, UserName TEXT, "
                        "TestId %3, TestName %4, MudId %4, SampleTime %5, CompanyName %4, \"Desc\" %4, "
-                       "CheckId %3)")
+                       "CheckId %1, CheckRecordedAt %2)")
             .arg(id, time, kept(QStringLiteral("BIGINT")), kept(QStringLiteral("TEXT")),
                  kept(QStringLiteral("TIMESTAMP(0)"))),
         QStringLiteral("CREATE TABLE IF NOT EXISTS DeletedTestResult ("

@@ -1,11 +1,15 @@
 // The commands over the lab's records, run as a user runs them: the built k7100daq in a scratch working
 // directory. A test deleted in the database is listed, restored (under its own name or another) and the
 // audit trail tells who did what.
+#include "store/AuditLog.h"
+#include "store/CalibrationRecords.h"
 #include "store/Database.h"
 #include "store/DeletedTests.h"
 #include "store/TestLibrary.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/support/FannTests.h"
+#include "tests/support/Openpyxl.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/TempDir.h"
 
 #include <QJsonArray>
@@ -112,4 +116,65 @@ TEST_F(RecordsCommandTest, WrongArgumentsAreUsageErrors)
         EXPECT_EQ(r.code, 2) << c.arguments.join(' ').toStdString();
         EXPECT_TRUE(r.err.startsWith("k7100daq: " + c.error)) << r.err.toStdString();
     }
+}
+
+// A test states the calibration check that preceded it on its workstation in its JSON, its PDF report and
+// its detailed workbook: passed, failed, overdue (passed, but longer ago than the lab's interval) or none.
+TEST_F(RecordsCommandTest, ATestStatesItsCalibrationCheckInJsonPdfAndWorkbook)
+{
+    const QString station = AuditActor::current().workstation;
+    // Each test is recorded 100 days after the one before it, its check (if any) some days before it.
+    const QDateTime first(QDate(2026, 1, 10), QTime(10, 0, 0));
+    struct Case {
+        const char *test;
+        int daysBefore;      // the check's age when the test was recorded; <0: no check
+        double measured;     // at the 100 dyn/cm2 target of a 50 cP fluid
+        const char *station; // where the check was made ("": this workstation)
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {"Unchecked", -1, 0, "", "none"},
+        {"Elsewhere", 1, 100, "another-bench", "none"}, // a check on another workstation says nothing here
+        {"Passed", 3, 100, "", "2026-07-26 10:00, passed"},
+        {"Failed", 2, 106, "", "2026-11-04 10:00, failed"},
+        {"Overdue", 45, 100, "", "2026-12-31 10:00, overdue"},
+    };
+    {
+        Database db;
+        ASSERT_TRUE(db.open(dir.file(Database::defaultFileName())));
+        int index = 0;
+        for (const Case &c : cases) {
+            const int testId = 11 + index;
+            const QDateTime recorded = first.addDays(100 * index++);
+            FannTests::add(db.connection(), testId, QString::fromLatin1(c.test), FannTests::waterBasedMud());
+            CalibrationRecords records(db.connection());
+            if (c.daysBefore >= 0) {
+                CalibrationCheckRecord check;
+                check.checkedAt = recorded.addDays(-c.daysBefore);
+                check.workstation = *c.station ? QString::fromLatin1(c.station) : station;
+                check.fluidViscosity = 50;
+                check.completed = true;
+                check.readings << CalibrationReadingRecord{0, 100, 117.5, true, c.measured, "", "", {}, false};
+                check.judge();
+                ASSERT_TRUE(records.store(check).has_value()) << records.lastError().toStdString();
+            }
+            ASSERT_TRUE(records.linkTest(testId, station, recorded)) << records.lastError().toStdString();
+        }
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.test);
+        const ProgramResult json = run({"rheology", c.test, "--json"});
+        ASSERT_EQ(json.code, 0) << json.err.toStdString();
+        EXPECT_EQ(QJsonDocument::fromJson(json.out.toUtf8()).object()["calibrationCheck"].toString(), c.expected);
+    }
+    const ProgramResult exported =
+        run({"export", "Overdue", "--pdf", dir.file("o.pdf"), "--detail", dir.file("o.xlsx")});
+    ASSERT_EQ(exported.code, 0) << exported.err.toStdString();
+    EXPECT_TRUE(PdfText::text(dir.file("o.pdf")).simplified().contains("Calibration check: 2026-12-31 10:00, overdue"))
+        << PdfText::text(dir.file("o.pdf")).toStdString();
+    QString error;
+    const QStringList cells = Openpyxl::cells(dir.file("o.xlsx"), &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(cells.contains("Sheet1!A8\tCalibration check: 2026-12-31 10:00, overdue"))
+        << cells.mid(0, 12).join('\n').toStdString();
 }
