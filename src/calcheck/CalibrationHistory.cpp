@@ -142,4 +142,56 @@ QString exportTo(AppContext &context, const QList<CalibrationCheckRecord> &check
     return path;
 }
 
+bool editSettings(Prompts &prompts, const QSqlDatabase &db)
+{
+    const QString settingsTitle = QStringLiteral("Calibration Settings");
+    LabSettings settings(db);
+    const CalibrationTolerance now = settings.tolerance();
+    auto numberText = [](const std::optional<double> &v) { return v ? QString::number(*v) : QString(); };
+    // One answer: nullopt for Cancel; an empty text is "none" where allowed.
+    auto ask = [&](const QString &question, const QString &current, bool mayBeEmpty,
+                   double least) -> std::optional<std::optional<double>> {
+        for (;;) {
+            const std::optional<QString> typed = prompts.input(question, settingsTitle, current);
+            if (!typed)
+                return std::nullopt;
+            const QString text = typed->trimmed();
+            if (text.isEmpty() && mayBeEmpty)
+                return std::optional<double>();
+            bool ok = false;
+            const double v = text.toDouble(&ok);
+            if (ok && v >= least)
+                return std::optional<double>(v);
+            prompts.message(QStringLiteral("\"%1\" is not a number of at least %2.").arg(text).arg(least),
+                            settingsTitle, MsgButtons::Ok, MsgIcon::Exclamation);
+        }
+    };
+    const auto cp =
+        ask(QStringLiteral("Tolerance in cP of the certified viscosity (empty: none):"), numberText(now.cp), true, 0);
+    if (!cp)
+        return false;
+    const auto percent = ask(QStringLiteral("Tolerance in % of the certified viscosity (empty: none):"),
+                             numberText(now.percent), true, 0);
+    if (!percent)
+        return false;
+    const auto interval = ask(QStringLiteral("Days between calibration checks:"),
+                              QString::number(settings.calibrationIntervalDays()), false, 1);
+    if (!interval)
+        return false;
+    const auto kept =
+        ask(QStringLiteral("Days deleted tests are kept:"), QString::number(settings.deletedTestDays()), false, 1);
+    if (!kept)
+        return false;
+    CalibrationTolerance tolerance;
+    tolerance.cp = *cp;
+    tolerance.percent = *percent;
+    if (!settings.setTolerance(tolerance) || !settings.setCalibrationIntervalDays(int(**interval))
+        || !settings.setDeletedTestDays(int(**kept))) {
+        prompts.message(QStringLiteral("The settings could not be stored: ") + settings.lastError(),
+                        QStringLiteral("Database Error"), MsgButtons::Ok, MsgIcon::Critical);
+        return false;
+    }
+    return true;
+}
+
 } // namespace CalibrationHistory

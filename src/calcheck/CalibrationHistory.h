@@ -7,6 +7,7 @@
 #include <QStringList>
 
 struct AppContext;
+class Prompts;
 class WorkbookModel;
 
 namespace CalibrationHistory {
@@ -25,5 +26,11 @@ WorkbookModel workbook(const QList<CalibrationCheckRecord> &checks);
 // Asks where, writes the workbook (complete or not at all) and opens it; the path, "" when nothing was
 // written (told).
 QString exportTo(AppContext &context, const QList<CalibrationCheckRecord> &checks);
+
+// "Settings...": asks in turn for the tolerance in cP and in % (empty: none), the check interval and how
+// many days deleted tests are kept, each proposed as it is now; stores what changed (each change with its
+// audit row). Cancel leaves everything as it was; a value that is no number is told and asked again.
+// True when the settings were stored.
+bool editSettings(Prompts &prompts, const QSqlDatabase &db);
 
 } // namespace CalibrationHistory

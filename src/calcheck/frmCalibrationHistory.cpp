@@ -49,6 +49,10 @@ std::unique_ptr<RecordListWindow> build(AppContext &context, QWidget *parent)
         CalibrationHistory::exportTo(context, full);
         return false;
     };
+    auto settingsOf = [&context](int) {
+        CalibrationHistory::editSettings(*context.prompts, context.database->connection());
+        return true; // the tolerance column shows each check's own; the list is read again all the same
+    };
     const QList<RecordListWindow::Filter> filters = {
         {QStringLiteral("txtPort"), QStringLiteral("&Port:"), QStringLiteral("For example: Comm 1")},
         {QStringLiteral("txtWorkstation"), QStringLiteral("&Workstation:"), QStringLiteral("A computer's name")},
@@ -58,7 +62,8 @@ std::unique_ptr<RecordListWindow> build(AppContext &context, QWidget *parent)
         fill,
         QList<RecordListWindow::Action>{
             {QStringLiteral("cmdOpen"), QStringLiteral("&Open"), open},
-            {QStringLiteral("cmdExport"), QStringLiteral("&Export to Excel..."), exportAll, false}},
+            {QStringLiteral("cmdExport"), QStringLiteral("&Export to Excel..."), exportAll, false},
+            {QStringLiteral("cmdSettings"), QStringLiteral("&Settings..."), settingsOf, false}},
         parent);
 }
 

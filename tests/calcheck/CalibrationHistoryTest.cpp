@@ -4,6 +4,7 @@
 #include "calcheck/frmCalibrationHistory.h"
 #include "platform/RecordListWindow.h"
 #include "store/Database.h"
+#include "store/LabSettings.h"
 #include "tests/calcheck/CalCheckFixture.h"
 #include "tests/support/Openpyxl.h"
 
@@ -96,4 +97,26 @@ TEST_F(CalibrationHistoryTest, ListsChecksNewestFirstNarrowsOpensAndExports)
     EXPECT_TRUE(cells.contains("Calibration History!G6\t2.00"));
     // Only the checks listed: the other workstation's is not in it.
     EXPECT_FALSE(cells.join('\n').contains("bench-2"));
+}
+
+TEST_F(CalibrationHistoryTest, SettingsChangeTheLabsToleranceAndIntervalsOrNothingOnCancel)
+{
+    const auto window = frmCalibrationHistory::build(ctx);
+    // cP: none; %: 2.5; interval: refused once, then 14; deleted tests kept 45 days.
+    prompts.inputAnswers = {QString(""), QString("2.5"), QString("two weeks"), QString("14"), QString("45")};
+    window->findChild<QPushButton *>("cmdSettings")->click();
+    LabSettings settings(database.connection());
+    EXPECT_EQ(settings.tolerance().text(), "±2.5 %");
+    EXPECT_EQ(settings.calibrationIntervalDays(), 14);
+    EXPECT_EQ(settings.deletedTestDays(), 45);
+    ASSERT_EQ(prompts.records.size(), 6);
+    EXPECT_EQ(prompts.records[0].text, "Tolerance in cP of the certified viscosity (empty: none):");
+    EXPECT_EQ(prompts.records[3].text, "\"two weeks\" is not a number of at least 1.");
+
+    // Cancel at the third question: nothing changes.
+    prompts.clear();
+    prompts.inputAnswers = {QString("1"), QString("5"), std::nullopt};
+    window->findChild<QPushButton *>("cmdSettings")->click();
+    EXPECT_EQ(settings.tolerance().text(), "±2.5 %");
+    EXPECT_EQ(settings.calibrationIntervalDays(), 14);
 }
