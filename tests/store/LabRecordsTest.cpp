@@ -3,9 +3,12 @@
 // renaming a test.
 #include "store/AuditLog.h"
 #include "store/CalibrationRecords.h"
+#include "store/CalibrationReminder.h"
+#include "store/DatabaseCopy.h"
 #include "store/DeletedTests.h"
 #include "store/LabSettings.h"
 #include "store/RecordTables.h"
+#include "store/RecoveredTests.h"
 #include "store/TestLibrary.h"
 #include "store/WriteTransaction.h"
 #include "tests/store/LibraryFixture.h"
@@ -434,4 +437,76 @@ TEST_P(LabRecordsTest, SettingsAreSharedAndChangesAreAudited)
     EXPECT_FALSE(settings.setDeletedTestDays(-3));
     EXPECT_EQ(actions(fx.db()),
               QStringList({"setting changed: CalibrationToleranceCp", "setting changed: CalibrationTolerancePercent"}));
+}
+
+// The ways a test comes into the database other than a run: an import of a recovery file, a retrieve
+// (the same storing, told as a retrieve), and a copy from another database; each leaves its audit row,
+// and a copied sequence too.
+TEST_P(LabRecordsTest, ImportsRetrievesAndCopiesAreAudited)
+{
+    LibraryFixture fx(GetParam());
+    RecoveredTest recovered;
+    recovered.info.testName = "From file";
+    recovered.points = {TestPoint{1, 10, 77, 300, 50, 0, 1}, TestPoint{1, 20, 77, 300, 51, 0, 1}};
+    ASSERT_TRUE(RecoveredTests::restore(fx.db(), recovered).ok());
+    recovered.info.testName = "From instrument";
+    ASSERT_TRUE(RecoveredTests::restore(fx.db(), recovered, AuditAction::testRetrieved()).ok());
+
+    LibraryFixture source(SqlDialect::Engine::Sqlite);
+    source.addTest(1, "Copied", 3);
+    SequenceLibrary(source.db()).create("Copied sequence", 1);
+    DatabaseCopy::Plan plan;
+    QString error;
+    ASSERT_TRUE(DatabaseCopy::copy(source.db(), fx.db(), &plan, &error)) << error.toStdString();
+
+    QStringList seen = actions(fx.db());
+    EXPECT_EQ(seen,
+              QStringList({"test imported: From file", "test retrieved: From instrument", "test copied: Copied",
+                           "sequence created: Copied sequence"}));
+    const auto rows = *AuditLog::read(fx.db());
+    EXPECT_EQ(rows[0].detail, "2 readings");
+    EXPECT_EQ(rows[2].detail, "3 readings copied from another database");
+}
+
+// The notice that the calibration check is due: told once a program run, and only when this
+// workstation's last passing check is older than the lab's interval at the clock's time (or there is none).
+TEST_P(LabRecordsTest, TheCheckIsDueNoticeIsToldOnceAndOnlyWhenDue)
+{
+    LibraryFixture fx(GetParam());
+    const QDateTime checked(QDate(2026, 3, 1), QTime(9, 0, 0));
+    CalibrationCheckRecord check;
+    check.checkedAt = checked;
+    check.workstation = "bench-1";
+    check.fluidViscosity = 100;
+    check.completed = true;
+    check.readings << CalibrationReadingRecord{0, 100, 58.7, true, 100.0, "", "", {}, false};
+    check.judge();
+    ASSERT_TRUE(CalibrationRecords(fx.db()).store(check).has_value());
+    ASSERT_TRUE(LabSettings(fx.db()).setCalibrationIntervalDays(10));
+
+    struct Case {
+        QString station;
+        int daysLater;
+        bool told;
+    };
+    fx.clock.setStartDateTime(checked.addMSecs(-qint64(fx.clock.now() * 1000.0))); // the clock reads `checked` now
+    int day = 0;
+    for (const Case &c : {Case{"bench-2", 1, true}, Case{"bench-1", 10, false}, Case{"bench-1", 11, true}}) {
+        SCOPED_TRACE(c.station.toStdString() + " " + std::to_string(c.daysLater));
+        fx.clock.advance(86400.0 * (c.daysLater - day));
+        day = c.daysLater;
+        fx.prompts.clear();
+        CalibrationReminder reminder; // a new program run
+        EXPECT_EQ(reminder.tellIfDue(fx.prompts, fx.db(), c.station, fx.clock.currentDateTime()), c.told);
+        // Never twice in one run.
+        EXPECT_FALSE(reminder.tellIfDue(fx.prompts, fx.db(), c.station, fx.clock.currentDateTime()));
+        ASSERT_EQ(fx.prompts.records.size(), c.told ? 1 : 0);
+        if (c.told) {
+            EXPECT_EQ(fx.prompts.records[0].kind, PromptRecord::Notice);
+            EXPECT_EQ(fx.prompts.records[0].title, "Calibration Check Due");
+        }
+    }
+    EXPECT_EQ(CalibrationReminder::text(checked, 10).left(93),
+              "The last passing calibration check of this workstation was on 2026-03-01 09:00, more than 10 ");
+    EXPECT_TRUE(CalibrationReminder::text(QDateTime(), 10).startsWith("No calibration check of this workstation"));
 }
