@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "app/CommandLineCopy.h"
+#include "app/CommandLineRecords.h"
 
 #include "common/PrintableText.h"
 #include "common/ProgramInfo.h"
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -59,6 +61,12 @@ std::optional<CommandLine::Command> commandNamed(const QString &name)
         return CommandLine::Command::Copy;
     if (name == QLatin1String("compare"))
         return CommandLine::Command::Compare;
+    if (name == QLatin1String("audit"))
+        return CommandLine::Command::Audit;
+    if (name == QLatin1String("deleted"))
+        return CommandLine::Command::Deleted;
+    if (name == QLatin1String("restore"))
+        return CommandLine::Command::Restore;
     return std::nullopt;
 }
 
@@ -330,7 +338,8 @@ CommandLine::Parsed CommandLine::parse(const QStringList &arguments)
     const auto command = commandNamed(first);
     if (!command)
         return usage(
-            QStringLiteral("no command named \"%1\"; the commands are list, export, rheology, compare and copy")
+            QStringLiteral("no command named \"%1\"; the commands are list, export, rheology, compare, copy, audit, "
+                           "deleted and restore")
                 .arg(first));
     request.command = *command;
 
@@ -381,14 +390,26 @@ CommandLine::Parsed CommandLine::parse(const QStringList &arguments)
             if (!v)
                 return usage(QStringLiteral("--database needs a file or an address"));
             request.database = *v;
+        } else if (name == QLatin1String("--since") && request.command == Command::Audit) {
+            const auto v = value();
+            if (!v)
+                return usage(QStringLiteral("--since needs a date"));
+            request.since = *v;
+        } else if (name == QLatin1String("--as") && request.command == Command::Restore) {
+            const auto v = value();
+            if (!v || v->trimmed().isEmpty())
+                return usage(QStringLiteral("--as needs the new name"));
+            request.restoreAs = *v;
         } else if ((name == QLatin1String("--si") || name == QLatin1String("--ei"))
-                   && flag(request.command != Command::List && request.command != Command::Copy)) {
+                   && flag(request.command == Command::Export || request.command == Command::Rheology
+                           || request.command == Command::Compare)) {
             const int units = name == QLatin1String("--si") ? UnitsSI : UnitsEI;
             if (request.unitSystem && *request.unitSystem != units)
                 return usage(QStringLiteral("--si and --ei exclude each other"));
             request.unitSystem = units;
         } else if (name == QLatin1String("--json")
-                   && flag(request.command == Command::Rheology || request.command == Command::Compare)) {
+                   && flag(request.command == Command::Rheology || request.command == Command::Compare
+                           || request.command == Command::Audit)) {
             request.json = true;
         } else if (name == QLatin1String("--run") && request.command == Command::Compare) {
             const auto v = value();
@@ -424,9 +445,10 @@ CommandLine::Parsed CommandLine::parse(const QStringList &arguments)
             return usage(QStringLiteral("copy takes no test name"));
         if (request.copyFrom.isEmpty() || request.copyTo.isEmpty())
             return usage(QStringLiteral("copy needs --from and --to"));
-    } else if (request.command == Command::List) {
+    } else if (request.command == Command::List || request.command == Command::Audit
+               || request.command == Command::Deleted) {
         if (!positional.isEmpty())
-            return usage(QStringLiteral("list takes no test name"));
+            return usage(QStringLiteral("%1 takes no test name").arg(first));
     } else if (request.command == Command::Compare) {
         if (positional.isEmpty())
             return usage(QStringLiteral("compare needs the names of the tests"));
@@ -463,6 +485,8 @@ int CommandLine::run(const Request &request, const QString &workDir, QTextStream
     }
     if (request.command == Command::Copy)
         return CommandLineCopy::run(request, workDir, out, err);
+    if (request.command == Command::Audit || request.command == Command::Deleted || request.command == Command::Restore)
+        return CommandLineRecords::run(request, workDir, out, err);
     try {
         Database database;
         openDatabase(request.database, workDir, database);
@@ -476,10 +500,12 @@ int CommandLine::run(const Request &request, const QString &workDir, QTextStream
                 name, source.info.mudId,
                 source.info.sampleTime ? std::optional(SampleTime::displayStored(*source.info.sampleTime))
                                        : std::nullopt};
-            if (request.json)
-                out << QString::fromUtf8(
-                    QJsonDocument(RheologyProfileTable::json(facts, source.profile)).toJson(QJsonDocument::Indented));
-            else
+            if (request.json) {
+                QJsonObject json = RheologyProfileTable::json(facts, source.profile);
+                if (source.info.calibration)
+                    json[QStringLiteral("calibrationCheck")] = *source.info.calibration;
+                out << QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented));
+            } else
                 out << RheologyProfileTable::text(facts, source.profile);
             break;
         }
@@ -498,7 +524,10 @@ int CommandLine::run(const Request &request, const QString &workDir, QTextStream
             break;
         }
         case Command::Help:
-        case Command::Copy: break;
+        case Command::Copy:
+        case Command::Audit:
+        case Command::Deleted:
+        case Command::Restore: break;
         }
     } catch (const CommandFailure &failure) {
         out.flush();
@@ -553,6 +582,8 @@ QString CommandLine::helpText(const QString &topic)
             + units + common;
     if (topic == QLatin1String("copy"))
         return CommandLineCopy::helpText();
+    if (const QString records = CommandLineRecords::helpText(topic); !records.isEmpty())
+        return records;
     if (topic == QLatin1String("compare"))
         return QStringLiteral(
                    "Usage: k7100daq compare <test name>... [--run N] [--pdf F.pdf] [--xlsx F.xlsx] [--json]\n"
@@ -583,7 +614,10 @@ QString CommandLine::helpText(const QString &topic)
                           "  export <test name> ...  report files of a test (workbooks, text, PDF, CSV)\n"
                           "  rheology <test name>    the rheology models of a test\n"
                           "  compare <test name>...  up to 8 tests side by side\n"
-                          "  copy --from DB --to DB  every test and sequence from one database to another\n\n"
+                          "  copy --from DB --to DB  every test and sequence from one database to another\n"
+                          "  audit                   who changed which stored data, and when\n"
+                          "  deleted                 the deleted tests that can still be restored\n"
+                          "  restore <test name>     a deleted test back among the tests\n\n"
                           "Options:\n"
                           "  --version         the program's version\n"
                           "  --help            this help; \"k7100daq <command> --help\" for a command's\n\n"

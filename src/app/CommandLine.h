@@ -5,6 +5,9 @@
 //   k7100daq rheology <test name> [--json]
 //   k7100daq compare <test name>... [--run N] [--pdf F.pdf] [--xlsx F.xlsx] [--json]
 //   k7100daq copy --from DB --to DB [--dry-run]
+//   k7100daq audit [--since DATE] [--json]
+//   k7100daq deleted
+//   k7100daq restore <test name> [--as NEW NAME]
 // each with --database FILE or URI, --si / --ei (default: the unit system of initial.txt) and --help. It needs no
 // display and starts no window. Exit status 0 on success, 2 for a usage error, 1 for any other failure,
 // which is told in one line on standard error. An export writes every file beside its target first and
@@ -26,7 +29,7 @@ struct TestComparison;
 class CommandLine {
 public:
     enum ExitCode { Success = 0, Failure = 1, UsageError = 2 };
-    enum class Command { Help, List, Export, Rheology, Copy, Compare };
+    enum class Command { Help, List, Export, Rheology, Copy, Compare, Audit, Deleted, Restore };
     enum class Output { Detail, Brief, Text, Pdf, Csv, Xlsx };
 
     struct Request {
@@ -41,6 +44,8 @@ public:
         std::vector<std::pair<Output, QString>> outputs; // in the order given
         QString copyFrom, copyTo;                        // copy: the two databases
         bool dryRun = false;
+        QString since;     // audit: the rows from this date or time on, as typed
+        QString restoreAs; // restore: the new name ("" = its own)
     };
     struct Parsed {
         std::optional<Request> request;

@@ -2,6 +2,7 @@
 
 #include "app/DatabaseMenu.h"
 #include "app/HelpMenu.h"
+#include "app/RecordsMenu.h"
 #include "app/frmMain.h"
 #include "calcheck/frmCaliCheck.h"
 #include "common/AppContext.h"
@@ -69,6 +70,13 @@ MainController::MainController(AppContext &context, frmMain &window)
     chart_->setOpenTestConversion([this] { return openCommand_->conversion(); });
     reports_ = std::make_unique<ReportCommands>(ctx_);
     new DatabaseMenu(ctx_, main_); // Import Recovered Test, Check Database, Back Up Database (File menu)
+    // Rename Test, Deleted Tests, Calibration History, Audit Log (File menu).
+    new RecordsMenu(
+        ctx_, main_, [this] { return openCommand_->openTestId(); },
+        [this](int id, const QString &oldName, const QString &newName) {
+            openCommand_->renamed(id, oldName, newName);
+            chart_->showOpenTest();
+        });
     addCompareCommand();
     new HelpMenu(ctx_, main_); // the operator's manual (F1)
 

@@ -1,12 +1,16 @@
 #include "app/StartUp.h"
+
 #include "common/ProgramInfo.h"
 
 #include "common/PrintableText.h"
 #include "common/ProgramState.h"
 #include "common/SettingsFile.h"
+#include "platform/LogCategories.h"
 #include "platform/Prompts.h"
 #include "store/Database.h"
 #include "store/DatabaseLocation.h"
+#include "store/DeletedTests.h"
+#include "store/LabSettings.h"
 #include "store/RecoveryFile.h"
 #include "store/WaitingRecoveryFiles.h"
 
@@ -114,6 +118,16 @@ QString StartUp::waitingRecoveryFilesText(const QStringList &files)
         : QStringLiteral("%1 recovery files hold readings that are not in the database yet:").arg(files.size());
     return QStringLiteral("%1\n\n%2\n\nUse \"Import Recovered Test...\" in the File menu to store them.")
         .arg(which, shown.join(QLatin1Char('\n')));
+}
+
+int StartUp::purgeDeletedTests(const Database &database, const QDateTime &now)
+{
+    DeletedTests deleted(database.connection());
+    const std::optional<int> purged = deleted.purge(now, LabSettings(database.connection()).deletedTestDays());
+    if (!purged)
+        qCWarning(lcStore).noquote() << "The deleted tests past their period could not be purged:"
+                                     << deleted.lastError();
+    return purged.value_or(0);
 }
 
 QStringList StartUp::tellWaitingRecoveryFiles(Prompts &prompts, const Database &database)

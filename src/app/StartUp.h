@@ -49,4 +49,7 @@ public:
     // files told of.
     static QStringList tellWaitingRecoveryFiles(Prompts &prompts, const Database &database);
     static QString waitingRecoveryFilesText(const QStringList &files);
+    // Purges the deleted tests kept longer than the lab's period; the number purged (0 on a database that
+    // cannot be written: they wait for the next start).
+    static int purgeDeletedTests(const Database &database, const QDateTime &now);
 };

@@ -6,6 +6,7 @@
 #include "common/ProgramInfo.h"
 #include "platform/QtSerialPort.h"
 #include "sequence/ExampleSequence.h"
+#include "store/AuditLog.h"
 
 #if defined(Q_OS_UNIX)
 #include "platform/EndRequests.h"
@@ -29,6 +30,7 @@ WindowsProgram::WindowsProgram(const QString &workDir) : workDir_(workDir)
     context_.work = &work_;
     context_.makePort = [] { return std::unique_ptr<SerialPort>(new QtSerialPort); };
     context_.workDir = workDir_;
+    context_.calibrationReminder = &calibrationReminder_;
 }
 
 WindowsProgram::~WindowsProgram()
@@ -76,6 +78,7 @@ bool WindowsProgram::start(const QStringList &arguments)
         StartUp::reportDatabaseFailure(prompts_, location, error, database_.removedAfterFailure());
         return false;
     }
+    StartUp::purgeDeletedTests(database_, clock_.currentDateTime());
     StartUp::initialiseState(state_, workDir_, StartUp::commandLineOf(arguments), &prompts_);
     trace_.startIfAsked(state_.DebugMode, qEnvironmentVariable("K7100_TRACE"), database_, workDir_);
     context_.makePort = trace_.wrap([] { return std::unique_ptr<SerialPort>(new QtSerialPort); });
@@ -124,5 +127,7 @@ int WindowsProgram::exec()
     mainWindow_->showMaximized();
     StartUp::tellReadOnly(prompts_, database_);
     StartUp::tellWaitingRecoveryFiles(prompts_, database_);
+    calibrationReminder_.tellIfDue(prompts_, database_.connection(), AuditActor::current().workstation,
+                                   clock_.currentDateTime());
     return QApplication::exec();
 }

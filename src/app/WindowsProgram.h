@@ -16,6 +16,7 @@
 #include "platform/QtPrompts.h"
 #include "platform/SteadyClock.h"
 #include "platform/ThreadedWork.h"
+#include "store/CalibrationReminder.h"
 #include "store/Database.h"
 
 #include <QIcon>
@@ -71,6 +72,7 @@ private:
     // engineer. Outlives every port the windows make.
     ServiceTrace trace_;
     ThreadedWork work_;
+    CalibrationReminder calibrationReminder_;
     AppContext context_;
     // Declared after what they use: the windows go first.
     std::unique_ptr<frmMain> mainWindow_;

@@ -6,8 +6,14 @@
 #include "common/RotorBobTable.h"
 #include "link/DownloadStream.h"
 #include "link/SerialLink.h"
+#include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "realtime/RealTimeReading.h"
+#include "store/AuditLog.h"
+#include "store/CalibrationRecords.h"
+#include "store/Database.h"
+
+#include <algorithm>
 
 CalibrationSession::CalibrationSession(AppContext &context, QObject *parent)
     : QObject(parent), context_(context), run_(std::make_unique<AcquisitionRun>(context, runHandlers()))
@@ -35,7 +41,7 @@ void CalibrationSession::load()
     run_->link().initialCommport();
 }
 
-void CalibrationSession::start(const QString &viscosityText)
+void CalibrationSession::start(const QString &viscosityText, const Fluid &fluid)
 {
     Prompts &prompts = *context_.prompts;
     const std::optional<double> viscosity = CalibrationPlan::viscosityFrom(viscosityText);
@@ -56,6 +62,13 @@ void CalibrationSession::start(const QString &viscosityText)
     }
     const CalibrationPlan plan = CalibrationPlan::forViscosity(*viscosity);
     table_.reset(plan, context_.clock->currentDateTime());
+    fluid_ = fluid;
+    port_ = QStringLiteral("Comm %1").arg(context_.state->CommPortNumber);
+    const int fitted = context_.state->InstrumentRotorBob;
+    rotorBob_ = RotorBobTable::isTableCode(fitted) ? RotorBobTable::byCode(fitted).text : QString();
+    startedSeconds_ = context_.clock->now();
+    endedSeconds_ = -1;
+    unstored_ = true;
     emit displayChanged();
 
     // Whatever the instrument runs is stopped first, then the check's steps replace its sequence.
@@ -75,6 +88,7 @@ void CalibrationSession::downloaded(bool ok)
 {
     if (!ok) {
         // The port message has been shown and the port closed.
+        storeCheck(false);
         emit displayChanged();
         return;
     }
@@ -93,12 +107,14 @@ void CalibrationSession::endOfCheck()
     // The operator reads the message first; the status bar says the check is over once it is closed.
     context_.prompts->message(finishedText(), QStringLiteral("Message"), MsgButtons::Ok, MsgIcon::Information);
     status_ = finishedStatus();
+    storeCheck(true);
     emit displayChanged();
 }
 
 void CalibrationSession::lineLost()
 {
     status_ = lineLostStatus();
+    storeCheck(false);
     emit displayChanged();
     const LinkFailure failure = LinkFailure::forCommand(LinkCommand::CalibrationStart);
     context_.prompts->message(lineLostText(), failure.title, MsgButtons::Ok, MsgIcon::Critical);
@@ -109,4 +125,79 @@ void CalibrationSession::leave()
     if (download_)
         download_->cancel();
     run_->stop();
+    storeCheck(false);
+}
+
+void CalibrationSession::stop()
+{
+    const bool going = isStarting() || isRunning();
+    leave();
+    if (going) {
+        status_ = stoppedStatus();
+        emit displayChanged();
+    }
+}
+
+double CalibrationSession::totalSeconds() const
+{
+    if (!table_.hasCheck())
+        return 0;
+    const int steps = table_.plan().StepCount;
+    // The download: byte 6 and its settling, then the step items at their pace, then the steps themselves.
+    return StopSettleSeconds + PieceSeconds * (1 + 10 * steps) + CalibrationPlan::StepSeconds * steps;
+}
+
+double CalibrationSession::elapsedSeconds() const
+{
+    if (!table_.hasCheck())
+        return 0;
+    if (endedSeconds_ >= 0 && status_ == finishedStatus())
+        return totalSeconds();
+    const double until = endedSeconds_ >= 0 ? endedSeconds_ : context_.clock->now();
+    return std::clamp(until - startedSeconds_, 0.0, totalSeconds());
+}
+
+void CalibrationSession::storeCheck(bool completed)
+{
+    if (!unstored_)
+        return;
+    unstored_ = false;
+    endedSeconds_ = context_.clock->now();
+    Database *database = context_.database;
+    if (!database || !database->isOpen())
+        return;
+    CalibrationCheckRecord check;
+    const AuditActor actor = AuditActor::current();
+    check.checkedAt = table_.startedAt();
+    check.workstation = actor.workstation;
+    check.operatorName = actor.userName;
+    check.port = port_;
+    check.rotorBob = rotorBob_;
+    check.fluidName = fluid_.name.trimmed();
+    check.fluidViscosity = table_.plan().viscosity;
+    check.fluidTemperature = fluid_.temperature.trimmed();
+    check.completed = completed;
+    CalibrationRecords records(database->connection());
+    check.tolerance = LabSettings(database->connection()).tolerance();
+    int rowNo = 0;
+    for (const CalibrationRow &row : table_.rows()) {
+        CalibrationReadingRecord r;
+        r.rowNo = rowNo++;
+        r.targetStress = row.target;
+        r.speedRpm = row.speedRpm;
+        r.run = row.run;
+        if (row.measured)
+            r.measured = double(*row.measured);
+        r.error = row.error;
+        r.percentError = row.percentError;
+        check.readings << r;
+    }
+    check.judge();
+    if (const auto id = records.store(check)) {
+        storedCheckId_ = *id;
+        database->checkpoint();
+        return;
+    }
+    context_.prompts->message(QStringLiteral("The calibration check could not be stored: ") + records.lastError(),
+                              QStringLiteral("Database Error"), MsgButtons::Ok, MsgIcon::Critical);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The "Auto Calibration Check" window: the viscosity of the calibration fluid, Start, the five-row result
-// table, Return and Export to Excel. Modal; the main window stays visible behind it. The work is done by
+// The "Auto Calibration Check" window: the viscosity, name or batch and temperature of the calibration
+// fluid, Start, the five-row result table, the check's progress, Stop, Return and Export to Excel. Modal; the main window stays visible behind it. The work is done by
 // CalibrationSession; this window only shows its texts and forwards the clicks.
 //
 // From the main window's cmdCalicheck:
@@ -13,6 +13,7 @@ struct AppContext;
 class CalibrationSession;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 
 class frmCaliCheck : public QDialog {
@@ -25,6 +26,7 @@ public:
     ~frmCaliCheck() override;
 
     void cmdStart_Click();
+    void cmdStop_Click();
     void cmdReturn_Click();
     void cmdExport_Click();
 
@@ -40,6 +42,10 @@ private:
     AppContext &context_;
     std::unique_ptr<CalibrationSession> session_;
     QLineEdit *txtVisc_ = nullptr;
+    QLineEdit *txtFluid_ = nullptr;
+    QLineEdit *txtFluidTemp_ = nullptr;
+    QProgressBar *prgCheck_ = nullptr;
+    QPushButton *cmdStop_ = nullptr;
     std::array<QLabel *, 5> Stress3_{};
     std::array<QLabel *, 5> lbl3Err_{};
     std::array<QLabel *, 5> lbl3PercentErr_{};

@@ -12,6 +12,7 @@ class PortMap;
 class SerialPort;
 class Database;
 class LongWork;
+class CalibrationReminder;
 
 struct AppContext {
     ProgramState *state = nullptr;
@@ -22,6 +23,9 @@ struct AppContext {
     // Runs work that takes long on a long test off the windows' thread, with a progress window; none runs
     // it at once (tests).
     LongWork *work = nullptr;
+    // Tells once a program run that the calibration check is due (start-up, before a real-time run); none
+    // tells nothing (tests).
+    CalibrationReminder *calibrationReminder = nullptr;
     // A new, closed serial port object; each window that talks to the instrument owns its own.
     std::function<std::unique_ptr<SerialPort>()> makePort;
     // Where initial.txt, ports.txt and the database live (the working directory at start).

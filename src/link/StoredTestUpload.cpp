@@ -183,7 +183,7 @@ struct RetrievedStoring : std::enable_shared_from_this<RetrievedStoring> {
     void attempt()
     {
         QSqlDatabase db = context.database->connection();
-        const RecoveredTests::Outcome outcome = RecoveredTests::restore(db, test);
+        const RecoveredTests::Outcome outcome = RecoveredTests::restore(db, test, AuditAction::testRetrieved());
         --attemptsLeft;
         if (outcome.ok()) {
             Database::checkpoint(db);

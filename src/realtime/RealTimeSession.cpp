@@ -1,5 +1,8 @@
 #include "realtime/RealTimeSession.h"
 
+#include "store/AuditLog.h"
+#include "store/CalibrationReminder.h"
+
 #include "common/AppContext.h"
 #include "common/ProgramInfo.h"
 #include "common/ProgramState.h"
@@ -237,6 +240,10 @@ void RealTimeSession::start()
     readouts_[0] = testName_;
     liveChart_.build(now());
     statusBeforeStart_ = status_;
+    // A notice, never a question: the run goes on whether the check is due or not.
+    if (context_.calibrationReminder)
+        context_.calibrationReminder->tellIfDue(prompts, context_.database->connection(),
+                                                AuditActor::current().workstation, context_.clock->currentDateTime());
     if (!run_->open() || !run_->sendStart()) {
         run_->link().reportFailure(LinkCommand::RealTimeStartStop);
         emit displayChanged();

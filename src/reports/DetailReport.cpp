@@ -57,6 +57,9 @@ WorkbookModel DetailReport::build(const ReportedTestInfo &info, const ResultTabl
     WorkbookModel book;
     WorkbookModel::Sheet &sheet = book.addSheet(QStringLiteral("Sheet1"));
     ReportSheet::writeHeaderBlock(sheet, info);
+    // Whether the instrument was within calibration when the test was recorded, under the description.
+    if (info.calibration)
+        sheet.setText(HeadingRow - 1, 1, QStringLiteral("Calibration check: ") + *info.calibration);
     ReportSheet::writeHeadings(sheet, HeadingRow, ReportSheet::DetailColumns, si);
     if (rows.empty())
         return book;

@@ -291,6 +291,13 @@ bool PdfReport::write(const ReportSource &s, QIODevice &device, const QPageSize 
         page.font(kNormal);
         y = page.text(QRectF(left + 80, y, width - 80, 13), value);
     }
+    // Whether the instrument was within calibration when the test was recorded: a line of its own, its
+    // label wider than the others'.
+    if (s.info.calibration) {
+        page.font(kNormal, true);
+        y = page.text(QRectF(left, y, width, 13), QStringLiteral("Calibration check: ") + *s.info.calibration);
+        page.font(kNormal);
+    }
     y += 6;
 
     const QRectF chartArea(left, y, width, size.height() * ChartShare);

@@ -1,5 +1,7 @@
 #include "reports/ReportedTestInfo.h"
 
+#include "store/CalibrationRecords.h"
+#include "store/RecordTables.h"
 #include "store/SampleTime.h"
 
 #include <QSqlQuery>
@@ -34,5 +36,8 @@ std::optional<ReportedTestInfo> ReportedTestInfo::load(const QSqlDatabase &db, i
         r.sampleTime = SampleTime::displayStored(q.value(3));
     r.companyName = textOf(q.value(4));
     r.desc = textOf(q.value(5));
+    q.finish();
+    if (RecordTables::present(db))
+        r.calibration = CalibrationRecords(db).stateOfTest(testId).value();
     return r;
 }

@@ -12,6 +12,9 @@ struct ReportedTestInfo {
     std::optional<QString> sampleTime; // as the dialogs show it
     std::optional<QString> companyName;
     std::optional<QString> desc;
+    // The instrument's calibration when the test was recorded ("2026-12-01 09:30, passed", "none"); unset
+    // for a database without calibration records.
+    std::optional<QString> calibration;
 
     // The RelatedInfo row with this TestId; nullopt when there is none.
     static std::optional<ReportedTestInfo> load(const QSqlDatabase &db, int testId);

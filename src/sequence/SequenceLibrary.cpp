@@ -1,5 +1,6 @@
 #include "sequence/SequenceLibrary.h"
 
+#include "store/AuditLog.h"
 #include "store/NameLookup.h"
 #include "store/SqlDialect.h"
 #include "store/WriteTransaction.h"
@@ -54,6 +55,19 @@ public:
 private:
     WriteTransaction transaction_;
 };
+
+void SequenceLibrary::audit(const QString &action, int sequenceId, const QString &detail, const QString &name)
+{
+    QString objectName = name;
+    if (objectName.isNull()) {
+        QSqlQuery q =
+            run(db_, QStringLiteral("SELECT SequenceName FROM SequenceName WHERE SequenceId = ?"), {sequenceId});
+        objectName = q.next() ? q.value(0).toString() : QString();
+    }
+    QSqlError error;
+    if (!AuditLog::append(db_, action, sequenceId, objectName, detail, &error))
+        throw SequenceStoreError(error.text().toStdString());
+}
 
 QList<SequenceEntry> SequenceLibrary::sequences() const
 {
@@ -123,6 +137,7 @@ int SequenceLibrary::create(const QString &name, int rotorBob, const QList<Seque
         {id, name, rotorBob});
     for (const SequenceStep &s : steps)
         insertRow(id, s);
+    audit(AuditAction::sequenceCreated(), id, QStringLiteral("%1 steps").arg(steps.size()), name);
     t.commit();
     return id;
 }
@@ -140,6 +155,7 @@ int SequenceLibrary::copy(int sourceId, const QString &name, int rotorBob, std::
             s.temperature = *temperature;
         insertRow(id, s);
     }
+    audit(AuditAction::sequenceCreated(), id, QStringLiteral("copied from sequence %1").arg(sourceId), name);
     t.commit();
     return id;
 }
@@ -147,6 +163,7 @@ int SequenceLibrary::copy(int sourceId, const QString &name, int rotorBob, std::
 void SequenceLibrary::remove(int sequenceId)
 {
     Transaction t(db_);
+    audit(AuditAction::sequenceDeleted(), sequenceId, QStringLiteral("%1 steps").arg(stepCount(sequenceId)));
     run(db_, QStringLiteral("DELETE FROM SequenceSetup WHERE SequenceId = ?"), {sequenceId});
     run(db_, QStringLiteral("DELETE FROM SequenceName WHERE SequenceId = ?"), {sequenceId});
     t.commit();
@@ -174,10 +191,13 @@ int SequenceLibrary::stepCount(int sequenceId) const
 
 void SequenceLibrary::updateStep(int sequenceId, int stepNo, const StepValues &v)
 {
+    Transaction t(db_);
     run(db_,
         QStringLiteral("UPDATE SequenceSetup SET Temperature = ?, Speed = ?, Time = ?, RecordRate = ? "
                        "WHERE SequenceId = ? AND StepNo = ?"),
         {v.temperature, v.speed, v.time, v.recordRate, sequenceId, stepNo});
+    audit(AuditAction::sequenceEdited(), sequenceId, QStringLiteral("step %1 changed").arg(stepNo));
+    t.commit();
 }
 
 void SequenceLibrary::insertStep(int sequenceId, int position, const StepValues &v)
@@ -185,6 +205,7 @@ void SequenceLibrary::insertStep(int sequenceId, int position, const StepValues 
     Transaction t(db_);
     shiftSteps(sequenceId, position, 1);
     insertRow(sequenceId, {position, v.time, v.temperature, v.speed, v.recordRate});
+    audit(AuditAction::sequenceEdited(), sequenceId, QStringLiteral("step %1 inserted").arg(position));
     t.commit();
 }
 
@@ -203,6 +224,8 @@ void SequenceLibrary::pasteSteps(int sequenceId, int first, int last, int positi
         s.temperature = temperature;
         insertRow(sequenceId, s);
     }
+    audit(AuditAction::sequenceEdited(), sequenceId,
+          QStringLiteral("steps %1 to %2 pasted at step %3").arg(first).arg(last).arg(position));
     t.commit();
 }
 
@@ -213,5 +236,6 @@ void SequenceLibrary::deleteSteps(int sequenceId, int first, int last)
         {sequenceId, first, last});
     run(db_, QStringLiteral("UPDATE SequenceSetup SET StepNo = StepNo - ? WHERE SequenceId = ? AND StepNo > ?"),
         {last - first + 1, sequenceId, last});
+    audit(AuditAction::sequenceEdited(), sequenceId, QStringLiteral("steps %1 to %2 deleted").arg(first).arg(last));
     t.commit();
 }

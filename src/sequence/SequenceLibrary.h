@@ -2,7 +2,7 @@
 // The sequences and their steps in the database (tables SequenceName and SequenceSetup). Every statement
 // binds its values, so names with quotes of either kind are stored as typed. Changes that touch several
 // rows (renumbering plus insert, a copy, a deletion) run in one transaction: they happen completely or not
-// at all. A failing statement throws SequenceStoreError with the engine's message.
+// at all, each with its audit row. A failing statement throws SequenceStoreError with the engine's message.
 #include "sequence/SequenceStep.h"
 
 #include <QList>
@@ -62,5 +62,7 @@ private:
     class Transaction;
     void insertRow(int sequenceId, const SequenceStep &step);
     void shiftSteps(int sequenceId, int fromStep, int by);
+    // The change's audit row, inside its transaction; a null name is read from the sequence's row.
+    void audit(const QString &action, int sequenceId, const QString &detail, const QString &name = QString());
     QSqlDatabase db_;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/LogCategories.h"
 #include "store/DatabaseLocation.h"
+#include "store/RecordTables.h"
 #include "store/SchemaCheck.h"
 #include "store/ServerProbe.h"
 #include "store/SqlDialect.h"
@@ -89,6 +90,11 @@ bool Database::open(const QString &path, QString *error, Access access)
                                   << DatabaseLocation::maskPasswords(problem);
     if (!opened && error)
         *error = problem;
+    if (opened && access == Access::ReadWrite) {
+        if (const QString missing = RecordTables::ensure(connection()); !missing.isEmpty())
+            qCWarning(lcStore).noquote() << "The calibration, audit and deleted-test records cannot be kept:"
+                                         << missing;
+    }
     return opened;
 }
 

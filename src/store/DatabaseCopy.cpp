@@ -1,5 +1,7 @@
 #include "store/DatabaseCopy.h"
 
+#include "store/AuditLog.h"
+
 #include "store/NameFold.h"
 #include "store/SampleTime.h"
 #include "store/SqlDialect.h"
@@ -171,6 +173,9 @@ void copyTest(const QSqlDatabase &from, const QSqlDatabase &to, const Item &item
         throw ReadFailure(StoreError::describe(error));
     if (!StoredPoints::insert(to, item.toId, points, &error))
         throw ReadFailure(StoreError::describe(error));
+    if (!AuditLog::append(to, AuditAction::testCopied(), item.toId, item.name,
+                          QStringLiteral("%1 readings copied from another database").arg(points.size()), &error))
+        throw ReadFailure(StoreError::describe(error));
 }
 
 void copySequence(const QSqlDatabase &from, const QSqlDatabase &to, const Item &item)
@@ -191,6 +196,10 @@ void copySequence(const QSqlDatabase &from, const QSqlDatabase &to, const Item &
                               "VALUES (?, ?, ?, ?, ?, ?)"),
                {item.toId, steps.value(0), steps.value(1), steps.value(2), steps.value(3), steps.value(4)});
     throwIfCut(steps);
+    QSqlError error;
+    if (!AuditLog::append(to, AuditAction::sequenceCreated(), item.toId, item.name,
+                          QStringLiteral("copied from another database"), &error))
+        throw ReadFailure(StoreError::describe(error));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "store/RecoveredTests.h"
 
+#include "store/AuditLog.h"
+
 #include "store/NameFold.h"
 #include "store/StoreError.h"
 #include "store/StoredPoints.h"
@@ -21,14 +23,15 @@ Outcome failed(const QString &error)
 
 // Inside the open transaction: a new test under a free name with all the points; a marked name says that
 // the test is not the one recorded under its own name.
-Outcome addAsNew(const QSqlDatabase &db, const RecoveredTest &test, bool marked)
+Outcome addAsNew(const QSqlDatabase &db, const RecoveredTest &test, bool marked, const QString &action)
 {
     TestLibrary library(db);
     RelatedInfoRecord info = test.info;
     info.testName = library.freeName(test.info.testName, marked);
     if (!library.lastError().isEmpty())
         return failed(library.lastError());
-    const std::optional<int> id = library.addTestInTransaction(info);
+    const std::optional<int> id =
+        library.addTestInTransaction(info, action, QStringLiteral("%1 readings").arg(test.points.size()));
     if (!id)
         return failed(library.lastError());
     QSqlError error;
@@ -41,7 +44,7 @@ Outcome addAsNew(const QSqlDatabase &db, const RecoveredTest &test, bool marked)
     return o;
 }
 
-Outcome addToStored(const QSqlDatabase &db, const RecoveredTest &test, const QString &storedName)
+Outcome addToStored(const QSqlDatabase &db, const RecoveredTest &test, const QString &storedName, const QString &action)
 {
     QSqlError error;
     const TestPoints stored = StoredPoints::read(db, test.info.testId, &error);
@@ -56,6 +59,10 @@ Outcome addToStored(const QSqlDatabase &db, const RecoveredTest &test, const QSt
             missing << p;
     }
     if (!StoredPoints::insert(db, test.info.testId, missing, &error))
+        return failed(StoreError::describe(error));
+    if (!missing.isEmpty()
+        && !AuditLog::append(db, action, test.info.testId, storedName,
+                             QStringLiteral("%1 readings added to the stored test").arg(missing.size()), &error))
         return failed(StoreError::describe(error));
     Outcome o;
     o.kind = Outcome::Kind::AddedToTest;
@@ -76,7 +83,7 @@ Outcome commitOrFail(WriteTransaction &transaction, Outcome outcome)
 
 } // namespace
 
-Outcome restore(const QSqlDatabase &db, const RecoveredTest &test)
+Outcome restore(const QSqlDatabase &db, const RecoveredTest &test, const QString &action)
 {
     WriteTransaction transaction(db);
     if (!transaction.isOpen())
@@ -87,16 +94,16 @@ Outcome restore(const QSqlDatabase &db, const RecoveredTest &test)
     if (error.isValid() && error.type() != QSqlError::NoError)
         return failed(StoreError::describe(error));
     if (stored && NameFold::same(*stored, test.info.testName))
-        return commitOrFail(transaction, addToStored(db, test, *stored));
-    return commitOrFail(transaction, addAsNew(db, test, false));
+        return commitOrFail(transaction, addToStored(db, test, *stored, action));
+    return commitOrFail(transaction, addAsNew(db, test, false, action));
 }
 
-Outcome storeAsNew(const QSqlDatabase &db, const RecoveredTest &test)
+Outcome storeAsNew(const QSqlDatabase &db, const RecoveredTest &test, const QString &action)
 {
     WriteTransaction transaction(db);
     if (!transaction.isOpen())
         return failed(StoreError::describe(transaction.error()));
-    return commitOrFail(transaction, addAsNew(db, test, true));
+    return commitOrFail(transaction, addAsNew(db, test, true, action));
 }
 
 QString importedText(const Outcome &o)

@@ -2,6 +2,7 @@
 // Puts data points that could not be stored at the time back into the database, in one transaction:
 // from a recovery file ("Import Recovered Test..."), or when a recording finds that its test was deleted
 // meanwhile (its points are kept under a new name instead of being left without a test).
+#include "store/AuditLog.h"
 #include "store/RecoveryFile.h"
 
 #include <QSqlDatabase>
@@ -27,10 +28,12 @@ struct Outcome {
 // The points go back into the test they came from while it is stored (same TestId and name); points it
 // holds already (same step and time) are skipped, so importing a file twice adds nothing. Otherwise a new
 // test is made under the file's name, or "<name> (recovered)" when that name is taken.
-Outcome restore(const QSqlDatabase &db, const RecoveredTest &test);
+// `action` names the change in the audit trail (an import, a retrieve from the instrument).
+Outcome restore(const QSqlDatabase &db, const RecoveredTest &test, const QString &action = AuditAction::testImported());
 
 // A new test named "<name> (recovered)" (or "(recovered 2)" ... when taken), with the points.
-Outcome storeAsNew(const QSqlDatabase &db, const RecoveredTest &test);
+Outcome storeAsNew(const QSqlDatabase &db, const RecoveredTest &test,
+                   const QString &action = AuditAction::testRecorded());
 
 // What the operator is told after an import.
 QString importedText(const Outcome &outcome);

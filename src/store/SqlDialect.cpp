@@ -56,6 +56,48 @@ QStringList SqlDialect::schemaStatements() const
     };
 }
 
+QStringList SqlDialect::recordStatements() const
+{
+    // SQLite: the copies of a deleted test's rows have no declared type, so that each value is kept exactly
+    // as it was stored (an old file may hold text where a number belongs) and goes back unchanged.
+    const bool lite = isSqlite();
+    const QString id = lite ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT");
+    const QString real = lite ? QStringLiteral("REAL") : QStringLiteral("DOUBLE PRECISION");
+    const QString time = lite ? QStringLiteral("TEXT") : QStringLiteral("TIMESTAMP(0)");
+    const auto kept = [&](const QString &serverType) { return lite ? QString() : serverType; };
+    return {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS LabSetting (Name TEXT PRIMARY KEY, Value TEXT)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS CalibrationCheck ("
+                       "CheckId %1 PRIMARY KEY, CheckedAt %2, Workstation TEXT, Operator TEXT, Port TEXT, "
+                       "RotorBob TEXT, FluidName TEXT, FluidViscosity %3, FluidTemperature TEXT, "
+                       "Completed %1, Verdict TEXT, ToleranceCp %3, TolerancePercent %3)")
+            .arg(id, time, real),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS CalibrationReading ("
+                       "CheckId %1, RowNo %1, TargetStress %1, SpeedRpm %2, Measured %2, Error TEXT, "
+                       "PercentError TEXT, ErrorCp %2, Within %1)")
+            .arg(id, real),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS TestCalibration (TestId %1 PRIMARY KEY, CheckId %1, RecordedAt %2)")
+            .arg(id, time),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS AuditLog ("
+                       "EntryId %1 PRIMARY KEY, At %2, Workstation TEXT, UserName TEXT, Action TEXT, "
+                       "ObjectId %1, ObjectName TEXT, Detail TEXT)")
+            .arg(id, time),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS DeletedTest ("
+                       "DeletedId %1 PRIMARY KEY, DeletedAt %2, Workstation TEXT, UserName TEXT, "
+                       "TestId %3, TestName %4, MudId %4, SampleTime %5, CompanyName %4, \"Desc\" %4, "
+                       "CheckId %1, CheckRecordedAt %2)")
+            .arg(id, time, kept(QStringLiteral("BIGINT")), kept(QStringLiteral("TEXT")),
+                 kept(QStringLiteral("TIMESTAMP(0)"))),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS DeletedTestResult ("
+                       "DeletedId %1, Seq %1, TestId %2, StepNo %2, Time %3, Temperature %3, Speed %3, "
+                       "Shearstress %3, Gel %3, Rbfactor %3)")
+            .arg(id, kept(QStringLiteral("BIGINT")), kept(QStringLiteral("DOUBLE PRECISION"))),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS CalibrationReading_Check ON CalibrationReading(CheckId, RowNo)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS DeletedTestResult_Row ON DeletedTestResult(DeletedId, Seq)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS AuditLog_At ON AuditLog(At)"),
+    };
+}
+
 QStringList SqlDialect::beginWrite() const
 {
     if (isSqlite())

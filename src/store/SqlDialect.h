@@ -34,6 +34,9 @@ public:
     // CREATE statements of the tables and indexes, in table order (TableCount tables, then the indexes).
     static constexpr int TableCount = 5;
     QStringList schemaStatements() const;
+    // The lab's records beside the tests (see RecordTables): made with IF NOT EXISTS, so that a database of
+    // an older program gets them on first use and its rows are left as they were.
+    QStringList recordStatements() const;
 
     // The statements that begin a transaction holding the write lock.
     QStringList beginWrite() const;

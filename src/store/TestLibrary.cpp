@@ -1,6 +1,10 @@
 #include "store/TestLibrary.h"
 
 #include "platform/Prompts.h"
+#include "store/AuditLog.h"
+#include "store/CalibrationRecords.h"
+#include "store/DeletedTests.h"
+#include "store/NameFold.h"
 #include "store/NameLookup.h"
 #include "store/RecordingClaims.h"
 #include "store/SampleTime.h"
@@ -142,7 +146,8 @@ std::optional<RelatedInfoRecord> TestLibrary::findById(int testId) const
     return readOne(testId);
 }
 
-std::optional<int> TestLibrary::addTest(const RelatedInfoRecord &record)
+std::optional<int> TestLibrary::addTest(const RelatedInfoRecord &record, const QString &auditAction,
+                                        const QString &auditDetail)
 {
     lastError_.clear();
     WriteTransaction transaction(db_);
@@ -150,7 +155,7 @@ std::optional<int> TestLibrary::addTest(const RelatedInfoRecord &record)
         lastError_ = StoreError::describe(transaction.error());
         return std::nullopt;
     }
-    const std::optional<int> id = addTestInTransaction(record);
+    const std::optional<int> id = addTestInTransaction(record, auditAction, auditDetail);
     if (!id)
         return std::nullopt;
     if (!transaction.commit()) {
@@ -160,7 +165,8 @@ std::optional<int> TestLibrary::addTest(const RelatedInfoRecord &record)
     return id;
 }
 
-std::optional<int> TestLibrary::addTestInTransaction(const RelatedInfoRecord &record)
+std::optional<int> TestLibrary::addTestInTransaction(const RelatedInfoRecord &record, const QString &auditAction,
+                                                     const QString &auditDetail)
 {
     lastError_.clear();
     if (nameTakenIn(record.testName)) {
@@ -184,6 +190,20 @@ std::optional<int> TestLibrary::addTestInTransaction(const RelatedInfoRecord &re
         lastError_ = StoreError::describe(q.lastError());
         return std::nullopt;
     }
+    q.finish();
+    // The calibration check that preceded the test on this workstation goes with it, beside its row.
+    const AuditActor actor = AuditActor::current();
+    const QDateTime now = QDateTime::currentDateTime();
+    CalibrationRecords calibration(db_);
+    if (!calibration.linkTest(id, actor.workstation, now)) {
+        lastError_ = calibration.lastError();
+        return std::nullopt;
+    }
+    QSqlError error;
+    if (!AuditLog::append(db_, auditAction, id, record.testName, auditDetail, &error, actor, now)) {
+        lastError_ = StoreError::describe(error);
+        return std::nullopt;
+    }
     return id;
 }
 
@@ -202,6 +222,14 @@ QString TestLibrary::freeName(const QString &name, bool marked) const
 bool TestLibrary::updateTest(int testId, const RelatedInfoRecord &record)
 {
     lastError_.clear();
+    WriteTransaction transaction(db_);
+    if (!transaction.isOpen()) {
+        lastError_ = StoreError::describe(transaction.error());
+        return false;
+    }
+    const std::optional<RelatedInfoRecord> before = readOne(testId);
+    if (!before)
+        return false;
     QSqlQuery q(db_);
     q.prepare(QStringLiteral("UPDATE RelatedInfo SET TestName = ?, MudId = ?, SampleTime = ?, CompanyName = ?, "
                              "\"Desc\" = ? WHERE TestId = ?"));
@@ -215,7 +243,73 @@ bool TestLibrary::updateTest(int testId, const RelatedInfoRecord &record)
         lastError_ = q.lastError().text();
         return false;
     }
-    return q.numRowsAffected() > 0;
+    q.finish();
+    QStringList changed;
+    if (before->testName != record.testName)
+        changed << QStringLiteral("name %1 -> %2").arg(before->testName, record.testName);
+    if (before->mudId != record.mudId)
+        changed << QStringLiteral("fluid id");
+    if (before->sampleTime != record.sampleTime)
+        changed << QStringLiteral("sample time");
+    if (before->companyName != record.companyName)
+        changed << QStringLiteral("company");
+    if (before->desc != record.desc)
+        changed << QStringLiteral("description");
+    QSqlError error;
+    if (!changed.isEmpty()
+        && !AuditLog::append(db_, AuditAction::testEdited(), testId, record.testName,
+                             changed.join(QStringLiteral(", ")), &error)) {
+        lastError_ = StoreError::describe(error);
+        return false;
+    }
+    if (!transaction.commit()) {
+        lastError_ = StoreError::describe(transaction.error());
+        return false;
+    }
+    return true;
+}
+
+TestLibrary::RenameOutcome TestLibrary::renameTest(int testId, const QString &newName)
+{
+    lastError_.clear();
+    const QString name = newName.trimmed();
+    if (name.isEmpty())
+        return RenameOutcome::BlankName;
+    WriteTransaction transaction(db_);
+    if (!transaction.isOpen()) {
+        lastError_ = StoreError::describe(transaction.error());
+        return RenameOutcome::Failed;
+    }
+    const std::optional<RelatedInfoRecord> before = readOne(testId);
+    if (!before)
+        return lastError_.isEmpty() ? RenameOutcome::NotFound : RenameOutcome::Failed;
+    if (before->testName == name)
+        return RenameOutcome::Renamed;
+    // Another test may not have the name in any letter case; the test itself may change its case.
+    if (!NameFold::same(before->testName, name) && nameTakenIn(name))
+        return lastError_.isEmpty() ? RenameOutcome::NameTaken : RenameOutcome::Failed;
+    if (!lastError_.isEmpty())
+        return RenameOutcome::Failed;
+    QSqlQuery q(db_);
+    q.prepare(QStringLiteral("UPDATE RelatedInfo SET TestName = ? WHERE TestId = ?"));
+    q.addBindValue(name);
+    q.addBindValue(testId);
+    if (!q.exec()) {
+        lastError_ = StoreError::describe(q.lastError());
+        return RenameOutcome::Failed;
+    }
+    q.finish();
+    QSqlError error;
+    if (!AuditLog::append(db_, AuditAction::testRenamed(), testId, name,
+                          QStringLiteral("%1 -> %2").arg(before->testName, name), &error)) {
+        lastError_ = StoreError::describe(error);
+        return RenameOutcome::Failed;
+    }
+    if (!transaction.commit()) {
+        lastError_ = StoreError::describe(transaction.error());
+        return RenameOutcome::Failed;
+    }
+    return RenameOutcome::Renamed;
 }
 
 TestLibrary::DeleteOutcome TestLibrary::deleteTest(const QString &name)
@@ -238,19 +332,13 @@ TestLibrary::DeleteOutcome TestLibrary::deleteTest(const QString &name)
         lastError_ = StoreError::describe(error);
         return DeleteOutcome::Failed;
     }
-    QSqlQuery q(db_);
-    // The points first, then the row, as one change: an interrupted delete leaves the whole test. A stale
-    // claim of a program that ended without releasing it goes with the test.
-    for (const char *statement : {"DELETE FROM TestResult WHERE TestId = ?", "DELETE FROM RelatedInfo WHERE TestId = ?",
-                                  "DELETE FROM RecordingClaim WHERE TestId = ?"}) {
-        q.prepare(QString::fromLatin1(statement));
-        q.addBindValue(test->testId);
-        if (!q.exec()) {
-            lastError_ = StoreError::describe(q.lastError());
-            return DeleteOutcome::Failed;
-        }
+    // The points and the row move to the deleted tests as one change: an interrupted delete leaves the
+    // whole test. A stale claim of a program that ended without releasing it goes with the test.
+    DeletedTests deleted(db_);
+    if (!deleted.moveIn(test->testId, test->testName, AuditActor::current(), QDateTime::currentDateTime())) {
+        lastError_ = deleted.lastError();
+        return DeleteOutcome::Failed;
     }
-    q.finish();
     if (!transaction.commit()) {
         lastError_ = StoreError::describe(transaction.error());
         return DeleteOutcome::Failed;

@@ -7,6 +7,8 @@
 // stores it (so two programs never get the same one) and never one that still has data points; a test that
 // a running program is recording cannot be deleted. A list that stops at a read error (a damaged file) is
 // not passed off as complete: lastError() then tells what happened.
+#include "store/AuditLog.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
@@ -52,19 +54,31 @@ public:
 
     // Adds a test's RelatedInfo row with the next TestId and returns that id, all in one transaction;
     // nullopt when the name was taken meanwhile (by another program) or on a database error.
-    std::optional<int> addTest(const RelatedInfoRecord &record);
+    // The audit row tells how the test came (a run, a retrieve, an import, a copy); the calibration check
+    // that preceded it on this workstation is linked to it.
+    std::optional<int> addTest(const RelatedInfoRecord &record,
+                               const QString &auditAction = AuditAction::testRecorded(),
+                               const QString &auditDetail = {});
     // The same inside the caller's WriteTransaction (nothing is committed here).
-    std::optional<int> addTestInTransaction(const RelatedInfoRecord &record);
+    std::optional<int> addTestInTransaction(const RelatedInfoRecord &record,
+                                            const QString &auditAction = AuditAction::testRecorded(),
+                                            const QString &auditDetail = {});
 
     // `name` when no stored test has it (and `marked` is false), else the first free one of
     // "<name> (recovered)", "<name> (recovered 2)", ...
     QString freeName(const QString &name, bool marked = false) const;
 
-    // Rewrites name, fluid id, sample time, company and description of the row with this id. False when
-    // the row is missing or on a database error.
+    // Rewrites name, fluid id, sample time, company and description of the row with this id, with an audit
+    // row naming what changed. False when the row is missing or on a database error.
     bool updateTest(int testId, const RelatedInfoRecord &record);
 
-    // Deletes the first test with this name: its points, then its row, in one transaction.
+    // Gives the test a new name, checked like a new test's (not blank, not another test's name in any letter
+    // case), with an audit row holding the old and new names, in one transaction.
+    enum class RenameOutcome { Renamed, BlankName, NameTaken, NotFound, Failed };
+    RenameOutcome renameTest(int testId, const QString &newName);
+
+    // Deletes the first test with this name: its points and its row move to the deleted tests (see
+    // DeletedTests), with an audit row, in one transaction.
     enum class DeleteOutcome {
         Deleted,
         NotFound,      // no such test: nothing to delete

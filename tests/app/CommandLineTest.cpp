@@ -350,9 +350,12 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwoAndOneLine)
         {{"copy", "a.db", "--from", "a.db", "--to", "b.db"}, "copy takes no test name"},
         {{"copy", "--from", "a.db", "--to", "b.db", "--database", "c.db"}, "copy does not take --database"},
         {{"help", "frobnicate"}, "no command named \"frobnicate\""},
-        {{"frobnicate"}, "no command named \"frobnicate\"; the commands are list, export, rheology, compare and copy"},
+        {{"frobnicate"},
+         "no command named \"frobnicate\"; the commands are list, export, rheology, compare, copy, "
+         "audit, deleted and restore"},
         {{"lsit", "--database", "x.db"},
-         "no command named \"lsit\"; the commands are list, export, rheology, compare and copy"},
+         "no command named \"lsit\"; the commands are list, export, rheology, compare, "
+         "copy, audit, deleted and restore"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

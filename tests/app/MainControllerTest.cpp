@@ -360,13 +360,34 @@ TEST_F(MainControllerTest, FileMenuCarriesTheDatabaseCommandsAfterOpenAndRetriev
             captions << a->text();
     }
     EXPECT_EQ(names,
-              QStringList({"MenuFileOpen", "MenuFileRetrieve", "-", "MenuFileImport", "MenuFileCheck", "MenuFileBackup",
-                           "-", "menureport", "MenuFilePdf", "MenuFileRheology", "MenuFileCompare", "MenuFilePrint",
-                           "-", "MenuSetup", "menureset", "-", "MenuFileExit"}));
+              QStringList({"MenuFileOpen",
+                           "MenuFileRetrieve",
+                           "-",
+                           "MenuFileImport",
+                           "MenuFileCheck",
+                           "MenuFileBackup",
+                           "-",
+                           "MenuFileRename",
+                           "MenuFileDeleted",
+                           "MenuFileCalibrationHistory",
+                           "MenuFileAudit",
+                           "-",
+                           "menureport",
+                           "MenuFilePdf",
+                           "MenuFileRheology",
+                           "MenuFileCompare",
+                           "MenuFilePrint",
+                           "-",
+                           "MenuSetup",
+                           "menureset",
+                           "-",
+                           "MenuFileExit"}));
     EXPECT_TRUE(captions.contains("Compare &Tests..."));
     EXPECT_TRUE(captions.contains("&Import Recovered Test..."));
     EXPECT_TRUE(captions.contains("&Check Database"));
     EXPECT_TRUE(captions.contains("&Back Up Database..."));
+    for (const char *caption : {"Re&name Test...", "De&leted Tests...", "Calibration Histor&y...", "A&udit Log..."})
+        EXPECT_TRUE(captions.contains(QString::fromUtf8(caption))) << caption;
 
     // Each runs its command: Check Database tells the result, Back Up asks for a file first.
     auto entry = [file](const char *name) {
