@@ -145,6 +145,8 @@ void MainController::relatedInfo()
     main_.show();
     if (answer.RelatedOk && state.NewTestMode)
         openCommand_->named(answer.testName); // a test named here with none open becomes the one acted on
+    else if (answer.RelatedOk && !answer.renamedFrom.isEmpty())
+        openCommand_->renamed(answer.editedTestId, answer.renamedFrom, answer.testName);
 }
 
 void MainController::runExchange(LinkExchange *exchange)

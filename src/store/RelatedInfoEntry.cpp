@@ -20,7 +20,6 @@ RelatedInfoEntry::Loaded RelatedInfoEntry::load()
         return loaded;
     editedTestId_ = open->testId;
     loaded.fields = {open->testName, open->mudId, open->sampleTimeText, open->companyName, open->desc};
-    loaded.nameLocked = true;
     return loaded;
 }
 
@@ -73,9 +72,22 @@ bool RelatedInfoEntry::accept(RelatedInfoFields &fields)
         answer.testName = name;
         answer.NewTestId = *id;
     } else if (editedTestId_ != 0) {
-        // The name of a stored test is not changed here.
-        if (const auto stored = library_.findById(editedTestId_))
-            record.testName = stored->testName;
+        // A new name renames the test first (its own rules and audit row); the other fields follow.
+        const std::optional<RelatedInfoRecord> stored = library_.findById(editedTestId_);
+        if (stored && stored->testName != name) {
+            switch (library_.renameTest(editedTestId_, name)) {
+            case TestLibrary::RenameOutcome::Renamed: answer.renamedFrom = stored->testName; break;
+            case TestLibrary::RenameOutcome::NameTaken:
+                return refuse(QStringLiteral("Duplicated test name. Please enter a new test name."),
+                              QStringLiteral("Test Name Error."));
+            case TestLibrary::RenameOutcome::BlankName:
+            case TestLibrary::RenameOutcome::NotFound: break;
+            case TestLibrary::RenameOutcome::Failed:
+                return refuse(QStringLiteral("The test could not be renamed: ") + library_.lastError(),
+                              QStringLiteral("Database Error"));
+            }
+        }
+        answer.editedTestId = editedTestId_;
         if (!library_.updateTest(editedTestId_, record) && !library_.lastError().isEmpty())
             return refuse(QStringLiteral("The related information could not be stored: ") + library_.lastError(),
                           QStringLiteral("Database Error"));

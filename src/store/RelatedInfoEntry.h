@@ -33,6 +33,9 @@ struct RelatedInfoAnswer {
     int NewTestId = 0;
     QString testName;
     RelatedInfoFields fields;
+    // Editing: the open test's id, and its name before the dialog renamed it ("" when it kept its name).
+    int editedTestId = 0;
+    QString renamedFrom;
 };
 
 class RelatedInfoEntry {
@@ -40,11 +43,11 @@ public:
     RelatedInfoEntry(RelatedInfoSubject subject, Prompts &prompts, Clock &clock, TestLibrary &library,
                      const QLocale &locale = QLocale());
 
-    // The dialog's load. Editing (NewTestMode False): the open test's fields, with the name locked; a
-    // missing row gives empty fields. New test: empty fields.
+    // The dialog's load. Editing (NewTestMode False): the open test's fields; a name typed over its own
+    // renames the test, checked like a new test's name. A missing row gives empty fields. New test: empty
+    // fields.
     struct Loaded {
         RelatedInfoFields fields;
-        bool nameLocked = false;
     };
     Loaded load();
 

@@ -59,7 +59,6 @@ frmRelated::frmRelated(AppContext &context, RelatedInfoSubject subject, QWidget 
     txtSampleTime_->setText(loaded.fields.sampleTime);
     txtCompanyName_->setText(loaded.fields.companyName);
     txtDesc_->setPlainText(loaded.fields.desc);
-    txtTestName_->setEnabled(!loaded.nameLocked);
     statusPanel_->setText(entry_.subject().NewTestMode ? QStringLiteral("New test")
                                                        : QStringLiteral("Test: ") + entry_.subject().openTestName);
 }

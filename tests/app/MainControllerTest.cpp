@@ -278,6 +278,22 @@ TEST_F(MainControllerTest, CancelInTheNamingDialogAsksAndOnlyYesDiscardsTheReadi
     EXPECT_EQ(q.value(0).toInt(), 0);
 }
 
+// Related Information on the open test with a new name renames it; the windows follow the new name.
+TEST_F(MainControllerTest, ANewNameInRelatedInformationRenamesTheOpenTest)
+{
+    answerRelatedDialog(QStringLiteral("T1"), true);
+    window->cmdRetrieve_Click();
+    finishRetrieve();
+    ASSERT_EQ(state.CurrentTestName, QStringLiteral("T1"));
+    answerRelatedDialog(QStringLiteral("T1 hot rolled"), true);
+    window->findChild<QPushButton *>("RelatedInfo")->click();
+    EXPECT_EQ(state.CurrentTestName, QStringLiteral("T1 hot rolled"));
+    EXPECT_EQ(controller->chart().model().subtitle(), QStringLiteral("T1 hot rolled"));
+    EXPECT_TRUE(TestLibrary(db.connection()).find(QStringLiteral("T1 hot rolled")).has_value());
+    EXPECT_FALSE(TestLibrary(db.connection()).find(QStringLiteral("T1")).has_value());
+    EXPECT_EQ(storedPoints(), 2) << "the readings stay with the renamed test";
+}
+
 TEST_F(MainControllerTest, NoToDiscardingReturnsToTheNamingAndTheReadingsAreStored)
 {
     prompts.messageAnswers = {MsgAnswer::No};

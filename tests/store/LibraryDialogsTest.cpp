@@ -352,13 +352,13 @@ TEST_P(RelatedDialog, NewTestIsStoredFromTheFields)
     EXPECT_EQ(fx.value("SELECT \"Desc\" FROM RelatedInfo WHERE TestName = 'dialog test'").toString(), "two\nlines");
 }
 
-TEST_P(RelatedDialog, EditingLocksTheNameAndCancelClearsRelatedOk)
+TEST_P(RelatedDialog, EditingOffersTheNameAndCancelClearsRelatedOk)
 {
     LibraryFixture fx(GetParam());
     fx.addTest(2, "open", 1, "M", QVariant(QMetaType(QMetaType::QString)), QVariant(QMetaType(QMetaType::QString)),
                "d");
     frmRelated dialog(fx.context, RelatedInfoSubject{false, QStringLiteral("open")});
-    EXPECT_FALSE(child<QLineEdit>(dialog, "txtTestName")->isEnabled());
+    EXPECT_TRUE(child<QLineEdit>(dialog, "txtTestName")->isEnabled()) << "a new name renames the test";
     EXPECT_EQ(child<QLineEdit>(dialog, "txtTestName")->text(), "open");
     EXPECT_EQ(child<QLineEdit>(dialog, "txtSampleTime")->text(), "");
     EXPECT_EQ(child<QLineEdit>(dialog, "txtCompanyName")->text(), "");

@@ -87,19 +87,17 @@ TEST(RelatedInfoEntry, FirstTestOfAnEmptyTableIsNumberOneAndTypedTimeIsParsed)
     EXPECT_EQ(h.fx.value("SELECT SampleTime FROM RelatedInfo").toString(), "2024-05-06T19:08:00");
 }
 
-TEST(RelatedInfoEntry, EditingTheOpenTestRewritesItsDescriptionButNotItsName)
+TEST(RelatedInfoEntry, EditingTheOpenTestRewritesItsFieldsAndANewNameRenamesIt)
 {
     EntryHarness h(QStringLiteral("open one"));
     h.fx.addTest(3, "Open One", 1, "M-3", "2024-01-05T10:00:00", "Acme", "old");
     const RelatedInfoEntry::Loaded loaded = h.entry.load();
-    EXPECT_TRUE(loaded.nameLocked);
     EXPECT_EQ(loaded.fields.testName, "Open One");
     EXPECT_EQ(loaded.fields.mudId, "M-3");
     EXPECT_EQ(loaded.fields.sampleTime, "2024-01-05 10:00:00");
     EXPECT_EQ(loaded.fields.desc, "old");
 
     RelatedInfoFields fields = loaded.fields;
-    fields.testName = "renamed"; // the field is locked in the dialog; the stored name stays
     fields.desc = "new notes";
     fields.mudId = "";
     ASSERT_TRUE(h.entry.accept(fields));
@@ -109,6 +107,48 @@ TEST(RelatedInfoEntry, EditingTheOpenTestRewritesItsDescriptionButNotItsName)
     EXPECT_EQ(h.fx.count("SELECT count(*) FROM RelatedInfo"), 1);
     EXPECT_EQ(h.answer().testName, "Open One");
     EXPECT_EQ(h.answer().NewTestId, 0);
+    EXPECT_EQ(h.answer().renamedFrom, QString()) << "the name was kept";
+    EXPECT_EQ(h.fx.count("SELECT count(*) FROM AuditLog WHERE Action = 'test renamed'"), 0);
+}
+
+// A name typed over the open test's own renames it, checked like a new test's name, with an audit row.
+TEST(RelatedInfoEntry, ANewNameRenamesTheOpenTestUnlessAnotherTestHasIt)
+{
+    struct Case {
+        const char *typed;
+        bool renamed;
+        const char *storedAfter;
+    };
+    const Case cases[] = {
+        {"Mud 7 hot rolled", true, "Mud 7 hot rolled"},
+        {"OPEN ONE", true, "OPEN ONE"},   // its own name in another case
+        {"other TEST", false, "Open One"}, // another test's name in any case is refused
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        EntryHarness h(QStringLiteral("open one"));
+        h.fx.addTest(3, "Open One", 1, "M-3", "2024-01-05T10:00:00", "Acme", "old");
+        h.fx.addTest(4, "Other Test", 1, "M-4", "2024-01-05T10:00:00", "Acme", "");
+        RelatedInfoFields fields = h.entry.load().fields;
+        fields.testName = QString::fromUtf8(c.typed);
+        fields.desc = "notes";
+        EXPECT_EQ(h.entry.accept(fields), c.renamed);
+        EXPECT_EQ(h.fx.value("SELECT TestName FROM RelatedInfo WHERE TestId = 3").toString(), c.storedAfter);
+        EXPECT_EQ(h.fx.count("SELECT count(*) FROM AuditLog WHERE Action = 'test renamed' AND ObjectId = 3"),
+                  c.renamed ? 1 : 0);
+        if (c.renamed) {
+            EXPECT_EQ(h.answer().renamedFrom, "Open One");
+            EXPECT_EQ(h.answer().editedTestId, 3);
+            EXPECT_EQ(h.answer().testName, QString::fromUtf8(c.typed));
+            EXPECT_EQ(h.fx.value("SELECT \"Desc\" FROM RelatedInfo WHERE TestId = 3").toString(), "notes");
+            EXPECT_TRUE(h.fx.prompts.records.isEmpty());
+        } else {
+            ASSERT_EQ(h.fx.prompts.messageTexts().size(), 1);
+            EXPECT_EQ(h.fx.prompts.messageTexts()[0], "Duplicated test name. Please enter a new test name.");
+            EXPECT_EQ(h.fx.value("SELECT \"Desc\" FROM RelatedInfo WHERE TestId = 3").toString(), "old")
+                << "a refused name stores nothing";
+        }
+    }
 }
 
 TEST(RelatedInfoEntry, EditingAMissingRowStoresNothingAndCloses)
@@ -116,7 +156,6 @@ TEST(RelatedInfoEntry, EditingAMissingRowStoresNothingAndCloses)
     EntryHarness h(QStringLiteral("deleted meanwhile"));
     h.fx.addTest(3, "other", 1, "M", "2024-01-05T10:00:00", "Acme", "keep");
     const RelatedInfoEntry::Loaded loaded = h.entry.load();
-    EXPECT_FALSE(loaded.nameLocked);
     EXPECT_TRUE(loaded.fields.testName.isEmpty());
     RelatedInfoFields fields{"other", "x", "", "y", "changed"};
     EXPECT_TRUE(h.entry.accept(fields));
