@@ -122,12 +122,17 @@ void WindowsProgram::endUnattended(const QString &why)
     mainWindow_->endProgram();
 }
 
-int WindowsProgram::exec()
+void WindowsProgram::showMainWindow()
 {
     mainWindow_->showMaximized();
     StartUp::tellReadOnly(prompts_, database_);
     StartUp::tellWaitingRecoveryFiles(prompts_, database_);
     calibrationReminder_.tellIfDue(prompts_, database_.connection(), AuditActor::current().workstation,
                                    clock_.currentDateTime());
+}
+
+int WindowsProgram::exec()
+{
+    showMainWindow();
     return QApplication::exec();
 }

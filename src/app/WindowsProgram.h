@@ -48,6 +48,9 @@ public:
 
     // Shows the main window, tells of recovery files still to import, and runs until the program ends.
     int exec();
+    // What exec() does before the event loop runs: the main window shown, then the notices of a start
+    // (a read-only database, waiting recovery files, a calibration check that is due).
+    void showMainWindow();
 
     // Ends as Exit does, without asking anyone anything: `why` is written to standard error.
     void endUnattended(const QString &why);

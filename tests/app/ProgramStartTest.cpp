@@ -9,7 +9,11 @@
 #include "platform/PortMap.h"
 #include "sequence/ExampleSequence.h"
 #include "sequence/frmSetup.h"
+#include "store/CalibrationReminder.h"
 #include "store/Database.h"
+#include "store/DeletedTests.h"
+#include "store/TestLibrary.h"
+#include "store/WriteTransaction.h"
 #include "tests/support/FakeSerialPort.h"
 #include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/ScriptedPrompts.h"
@@ -22,6 +26,7 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 TEST(ProgramStart, DirectLoggingIsRefusedUntilTheSetupScreenChoseARotorBob)
@@ -86,6 +91,61 @@ TEST(ProgramStart, EveryWindowShowsTheProgramsIcon)
     EXPECT_EQ(QApplication::windowIcon().availableSizes(), icon.availableSizes());
     EXPECT_FALSE(program.mainWindow().windowIcon().isNull());
     EXPECT_EQ(program.mainWindow().windowIcon().availableSizes(), icon.availableSizes());
+}
+
+// A new database has no passing calibration check: once the main window is up, a notice says the check is
+// due, without holding the window up; the program tells it once.
+TEST(ProgramStart, ADueCalibrationCheckIsANoticeBesideTheMainWindow)
+{
+    TempDir dir;
+    WindowsProgram program(dir.path());
+    ASSERT_TRUE(program.start({}));
+    program.showMainWindow();
+    QList<QWidget *> notices;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == CalibrationReminder::title())
+            notices << w;
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_FALSE(notices[0]->isModal()) << "a notice, not a question";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(program.mainWindow().isVisible());
+    ASSERT_NE(program.context().calibrationReminder, nullptr);
+    EXPECT_TRUE(program.context().calibrationReminder->hasTold()) << "not told again before a real-time run";
+    notices[0]->close();
+}
+
+// A start purges the deleted tests kept past the lab's period (30 days) and keeps the younger ones.
+TEST(ProgramStart, AStartPurgesTheDeletedTestsPastTheirPeriod)
+{
+    TempDir dir;
+    {
+        Database made;
+        ASSERT_TRUE(made.open(dir.file(QStringLiteral("K7100.db"))));
+        TestLibrary library(made.connection());
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const auto &[name, age] : {std::pair{"old", 40}, std::pair{"young", 5}}) {
+            RelatedInfoRecord r;
+            r.testName = QString::fromLatin1(name);
+            const std::optional<int> id = library.addTest(r);
+            ASSERT_TRUE(id);
+            WriteTransaction transaction(made.connection());
+            ASSERT_TRUE(transaction.isOpen());
+            ASSERT_TRUE(
+                DeletedTests(made.connection()).moveIn(*id, r.testName, AuditActor::current(), now.addDays(-age)));
+            ASSERT_TRUE(transaction.commit());
+        }
+    }
+    WindowsProgram program(dir.path());
+    ASSERT_TRUE(program.start({}));
+    const auto kept = DeletedTests(program.context().database->connection()).list();
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->size(), 1);
+    EXPECT_EQ(kept->first().testName, QStringLiteral("young"));
+    QSqlQuery q(program.context().database->connection());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT ObjectName FROM AuditLog WHERE Action = 'deleted test purged'")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("old"));
+    EXPECT_FALSE(q.next());
 }
 
 TEST(ProgramStart, FromTheMenuTheFolderIsK7100DaqInTheHomeFolder)

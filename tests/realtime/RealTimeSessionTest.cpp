@@ -3,6 +3,7 @@
 // stops accepting points mid-run.
 #include "realtime/RealTimeSession.h"
 
+#include "store/CalibrationReminder.h"
 #include "tests/realtime/ControlBytes.h"
 #include "tests/realtime/SessionFixture.h"
 
@@ -187,6 +188,33 @@ TEST_F(SessionTest, TwoAndAHalfMessagesInOneTick_AreProcessedInOrderAndTheHalfCo
     EXPECT_EQ(rows().size(), 3);
     EXPECT_EQ(session->readouts()[2], QStringLiteral("30"));
     EXPECT_EQ(rows().at(2).at(1), 30.0);
+}
+
+// Before a run the operator is told, once in a program run, that the calibration check is due (this
+// database has none); the run starts all the same.
+TEST_F(SessionTest, ADueCalibrationCheckIsNoticedOnceBeforeARunAndTheRunStarts)
+{
+    CalibrationReminder reminder;
+    fx.context.calibrationReminder = &reminder;
+    name();
+    start();
+    EXPECT_TRUE(session->isRunning());
+    const auto notices = [this] {
+        QStringList titles;
+        for (const PromptRecord &r : fx.prompts.records)
+            if (r.kind == PromptRecord::Notice)
+                titles << r.title;
+        return titles;
+    };
+    EXPECT_EQ(notices(), QStringList{CalibrationReminder::title()});
+    session->stop();
+    fx.clock.runUntil([this] { return !session->isRunning(); });
+    fx.prompts.clear();
+    name(8, QStringLiteral("Run B"));
+    start();
+    EXPECT_TRUE(session->isRunning());
+    EXPECT_TRUE(notices().isEmpty()) << "told once per program run";
+    fx.context.calibrationReminder = nullptr;
 }
 
 TEST_F(SessionTest, ReadoutsAndRowsInCustomMode_UseTheFactorsTakenAtStart)

@@ -121,7 +121,7 @@ TEST(RelatedInfoEntry, ANewNameRenamesTheOpenTestUnlessAnotherTestHasIt)
     };
     const Case cases[] = {
         {"Mud 7 hot rolled", true, "Mud 7 hot rolled"},
-        {"OPEN ONE", true, "OPEN ONE"},   // its own name in another case
+        {"OPEN ONE", true, "OPEN ONE"},    // its own name in another case
         {"other TEST", false, "Open One"}, // another test's name in any case is refused
     };
     for (const Case &c : cases) {
