@@ -39,6 +39,18 @@ class Page {
 public:
     explicit Page(QPainter &painter) : p_(painter) {}
 
+    // The page's heading: the title on the left, the unit system on the right. Returns the y below it.
+    double heading(const QSizeF &size, const QString &title, bool si)
+    {
+        const double width = size.width() - 2 * kMargin;
+        font(kTitle, true);
+        text(QRectF(kMargin, kMargin, width * 0.7, 22), title);
+        font(kNormal);
+        text(QRectF(kMargin + width * 0.7, kMargin, width * 0.3, 22),
+             si ? QStringLiteral("SI units") : QStringLiteral("EI units"), Qt::AlignRight | Qt::AlignVCenter);
+        return kMargin + 28;
+    }
+
     void font(double points, bool bold = false)
     {
         QFont f = p_.font();
@@ -269,14 +281,7 @@ bool PdfReport::write(const ReportSource &s, QIODevice &device, const QPageSize 
     const double left = kMargin;
     const double right = size.width() - kMargin;
     const double width = right - left;
-    double y = kMargin;
-
-    page.font(kTitle, true);
-    page.text(QRectF(left, y, width * 0.7, 22), QStringLiteral("K7100 Test Report"));
-    page.font(kNormal);
-    page.text(QRectF(left + width * 0.7, y, width * 0.3, 22),
-              s.si ? QStringLiteral("SI units") : QStringLiteral("EI units"), Qt::AlignRight | Qt::AlignVCenter);
-    y += 28;
+    double y = page.heading(size, QStringLiteral("K7100 Test Report"), s.si);
 
     const std::pair<QString, QString> related[] = {
         {QStringLiteral("Test Name:"), valueOr(s.info.testName)},
@@ -406,13 +411,7 @@ bool PdfReport::writeComparison(const TestComparison &c, QIODevice &device, cons
     const double left = kMargin;
     const double right = size.width() - kMargin;
     const double width = right - left;
-    double y = kMargin;
-    page.font(kTitle, true);
-    page.text(QRectF(left, y, width * 0.7, 22), QStringLiteral("K7100 Test Comparison"));
-    page.font(kNormal);
-    page.text(QRectF(left + width * 0.7, y, width * 0.3, 22),
-              c.si ? QStringLiteral("SI units") : QStringLiteral("EI units"), Qt::AlignRight | Qt::AlignVCenter);
-    y += 28;
+    double y = page.heading(size, QStringLiteral("K7100 Test Comparison"), c.si);
     ChartModel curves;
     c.fillCurves(curves);
     const QRectF chartArea(left, y, width, size.height() * ChartShare);
